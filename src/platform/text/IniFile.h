@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DateTime.h"
+
+#include <QString>
+#include <QStringList>
+
+// An INI file: "[Section]" lines and "Key=Value" lines. Sections and keys
+// match without regard to case; blanks around keys and values are ignored;
+// lines starting with ";" are comments. A missing file reads as empty.
+//
+// Every write goes to disk at once (the whole file is replaced atomically)
+// and keeps all other sections, keys, comments and blank lines. Files are
+// written with CR LF line ends in Windows-1254, or in UTF-8 when a value
+// holds characters that code page lacks; they are read as either.
+// A file that cannot be written raises EFileError.
+class TIniFile {
+public:
+    explicit TIniFile(QString fileName);
+
+    const QString& FileName() const { return fileName_; }
+
+    QString ReadString(const QString& section, const QString& key, const QString& fallback) const;
+    // Unreadable values give the fallback.
+    int ReadInteger(const QString& section, const QString& key, int fallback) const;
+    bool ReadBool(const QString& section, const QString& key, bool fallback) const;
+    TDateTime ReadDate(const QString& section, const QString& key, TDateTime fallback) const;
+
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);  // "1" / "0"
+    void WriteDate(const QString& section, const QString& key, TDateTime value);
+
+    void EraseSection(const QString& section);
+    void DeleteKey(const QString& section, const QString& key);
+
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+    QStringList ReadSection(const QString& section) const;  // keys in file order
+    QStringList ReadSections() const;
+
+private:
+    struct Range {
+        qsizetype header = -1;  // line of "[Section]"
+        qsizetype end = -1;     // one past the section's last line
+    };
+    Range FindSection(const QString& section) const;
+    qsizetype FindKey(const Range& range, const QString& key) const;
+    void Save() const;
+
+    QString fileName_;
+    QStringList lines_;
+};
