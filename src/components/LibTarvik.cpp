@@ -99,29 +99,39 @@ QString NextDelimitedField(const QString& text, qsizetype& pos, QChar delimiter)
     if (pos > length)
         return {};
 
-    const auto segment = [&](qsizetype from, qsizetype to) { return text.mid(from - 1, to - from + 1); };
-    const bool quoted = text.at(pos - 1) == u'"';
-    QString field;
-    bool closingQuote = false;
+    // `i` is 1-based, like `pos`.
+    const auto at = [&](qsizetype i) { return text.at(i - 1); };
     qsizetype i = pos;
-    for (; i <= length; ++i) {
-        const QChar ch = text.at(i - 1);
-        if (ch == delimiter && (closingQuote || !quoted))
-            break;
-        if (ch == u'"') {
-            if (closingQuote) {
-                closingQuote = false;  // second quote of a doubled pair
-            } else {
-                field += segment(pos, i - 1);
-                pos = i + 1;
-                closingQuote = quoted;
-            }
-        } else {
-            closingQuote = false;
+    QString field;
+    if (at(i) != u'"') {
+        for (; i <= length && at(i) != delimiter; ++i) {
+            if (at(i) != u'"')
+                field += at(i);
         }
+    } else {
+        QString pending;  // text since the last quote
+        bool closed = false;
+        for (++i; i <= length; ++i) {
+            const QChar ch = at(i);
+            if (closed) {
+                if (ch == delimiter)
+                    break;
+                continue;  // text between the closing quote and the delimiter is dropped
+            }
+            if (ch != u'"') {
+                pending += ch;
+            } else if (i < length && at(i + 1) == u'"') {
+                field += pending + u'"';
+                pending.clear();
+                ++i;
+            } else {
+                field += pending;
+                pending.clear();
+                closed = true;
+            }
+        }
+        // An unterminated quoted field loses the text after its last quote.
     }
-    if (!quoted)
-        field += segment(pos, i - 1);
     pos = i + 1;
     return field;
 }

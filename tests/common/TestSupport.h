@@ -15,3 +15,8 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

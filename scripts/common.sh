@@ -1,0 +1,40 @@
+# Shared by ./run and ./test: install missing Debian packages, build.
+# shellcheck shell=bash
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$ROOT/build"
+
+# What building and testing the program needs.
+BUILD_PACKAGES=(
+  cmake ninja-build g++
+  qt6-base-dev libgl-dev qt6-translations-l10n
+  libgtest-dev libgmock-dev
+  fonts-dejavu-core fonts-liberation2
+)
+# What showing the program on a machine without a display needs.
+DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
+
+# Installs the packages that are missing; `apt-get update` runs once.
+ensure_packages() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+      || missing+=("$package")
+  done
+  ((${#missing[@]})) || return 0
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing packages: ${missing[*]}. Run as root to install them." >&2
+    exit 1
+  fi
+  echo "Installing ${missing[*]}"
+  if [[ -z ${APT_UPDATED:-} ]]; then
+    apt-get update -qq
+    APT_UPDATED=1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+build() {
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD" -j"$(nproc)"
+}
