@@ -44,14 +44,12 @@ void WriteAnsiLines(const QString& fileName, const QStringList& lines)
     file.commit();
 }
 
-QString FourParts(const TVerInt64x4& number, QChar separator)
+// "1,1,1,8845" for a resource script's FILEVERSION line.
+QString FourParts(const TVerInt64x4& number)
 {
-    return QStringLiteral("%1%5%2%5%3%5%4")
-        .arg(number.MajorVer())
-        .arg(number.MinorVer())
-        .arg(number.Release())
-        .arg(number.BuildVer())
-        .arg(separator);
+    return QStringList{QString::number(number.MajorVer()), QString::number(number.MinorVer()),
+                       QString::number(number.Release()), QString::number(number.BuildVer())}
+        .join(u',');
 }
 
 QString Hex4(quint16 value) { return QString::number(value, 16).toUpper().rightJustified(4, u'0'); }
@@ -209,8 +207,8 @@ void TFileVerInfo::SaveInfoFile(const QString& fileName) const
     WriteAnsiLines(fileName, info);
 
     QStringList script{QString(), QStringLiteral("1 VERSIONINFO"),
-                       QStringLiteral("FILEVERSION ") + FourParts(FFileVerNo, u','),
-                       QStringLiteral("PRODUCTVERSION ") + FourParts(FProdVerNo, u','),
+                       QStringLiteral("FILEVERSION ") + FourParts(FFileVerNo),
+                       QStringLiteral("PRODUCTVERSION ") + FourParts(FProdVerNo),
                        QStringLiteral("FILEOS 0x4"), QStringLiteral("FILETYPE 0x1"), QStringLiteral("{"),
                        QStringLiteral("\tBLOCK \"StringFileInfo\""), QStringLiteral("\t{"),
                        QStringLiteral("\t\tBLOCK \"%1\"").arg(ScriptTranslation.Key()),
