@@ -28,14 +28,6 @@ protected:
     TestFolder folder_;
 };
 
-// Every value the record keeps, for comparing two records.
-QStringList ValuesOf(const TFileVerInfo& info)
-{
-    return {info.CompanyName(),      info.FileDescription(), info.FileVersion(),     info.InternalName(),
-            info.LegalCopyright(),   info.LegalTradeMarks(), info.OriginalFileName(), info.ProductName(),
-            info.ProductVersion(),   info.Comments(),        info.PublishDateStr(),   info.IniSectionName()};
-}
-
 TEST_F(FileVersionTest, NewRecordReadsOneZeroZeroZeroPublishedNow)
 {
     const TDateTime before = Now() - 1.0 / 86400;  // cut to seconds

@@ -5,6 +5,7 @@
 #include "platform/text/FormatSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 // A date-time from its calendar parts.
 inline TDateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0)
@@ -26,6 +27,14 @@ inline void FillProgramInfo(TFileVerInfo& info)
     info.SetProductName(QStringLiteral("Parvolenkista"));
     info.SetProductVersion(QStringLiteral("1.1.0.0"));
     info.SetPublishDate(At(2024, 3, 20, 11));
+}
+
+// Every value the record keeps, for comparing two records.
+inline QStringList ValuesOf(const TFileVerInfo& info)
+{
+    return {info.CompanyName(),    info.FileDescription(), info.FileVersion(),      info.InternalName(),
+            info.LegalCopyright(), info.LegalTradeMarks(), info.OriginalFileName(), info.ProductName(),
+            info.ProductVersion(), info.Comments(),        info.PublishDateStr(),   info.IniSectionName()};
 }
 
 // Restores the program-wide formats a test changes.
