@@ -18,8 +18,6 @@ namespace {
 const QString IniFileExt = QStringLiteral(".vif");
 const QString ResourceScriptExt = QStringLiteral(".ver.rc");
 const QString LineEnd = QStringLiteral("\r\n");
-// The string table and translation of the resource script.
-const TTranslation ScriptTranslation{VersionResource::LanguageUsEnglish, VersionResource::CodePageWindowsLatin1};
 
 // The name with its extension (from the last "." of the file name part on)
 // replaced by `extension`, or with `extension` added when it has none.
@@ -52,7 +50,37 @@ QString FourParts(const TVerInt64x4& number)
         .join(u',');
 }
 
-QString Hex4(quint16 value) { return QString::number(value, 16).toUpper().rightJustified(4, u'0'); }
+QString Hex(quint32 value, int digits)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(digits, u'0');
+}
+
+// The script from which a resource compiler makes the version resource
+// that TVersionResource::FromFileVerInfo builds.
+QStringList ResourceScriptLines(const TVerInt64x4& fileVersion, const TVerInt64x4& productVersion,
+                                const std::vector<std::pair<QString, QString>>& strings)
+{
+    const TTranslation& translation = VersionResource::ProgramTranslation;
+    QStringList lines{QString(),
+                      QStringLiteral("1 VERSIONINFO"),
+                      QStringLiteral("FILEVERSION ") + FourParts(fileVersion),
+                      QStringLiteral("PRODUCTVERSION ") + FourParts(productVersion),
+                      QStringLiteral("FILEOS ") + Hex(VersionResource::FileOsWindows32, 1),
+                      QStringLiteral("FILETYPE ") + Hex(VersionResource::FileTypeApp, 1),
+                      QStringLiteral("{"),
+                      QStringLiteral("\tBLOCK \"StringFileInfo\""),
+                      QStringLiteral("\t{"),
+                      QStringLiteral("\t\tBLOCK \"%1\"").arg(translation.Key()),
+                      QStringLiteral("\t\t{")};
+    for (const auto& [key, value] : strings)
+        lines.append(QStringLiteral("\t\t\tVALUE \"%1\", \"%2\"").arg(key, value));
+    lines << QStringLiteral("\t\t}") << QStringLiteral("\t}") << QStringLiteral("\tBLOCK \"VarFileInfo\"")
+          << QStringLiteral("\t{")
+          << QStringLiteral("\t\tVALUE \"Translation\", %1, %2")
+                 .arg(Hex(translation.Language, 4), Hex(translation.CodePage, 4))
+          << QStringLiteral("\t}") << QStringLiteral("}");
+    return lines;
+}
 
 TDateTime CutToSeconds(TDateTime value)
 {
@@ -206,21 +234,7 @@ void TFileVerInfo::SaveInfoFile(const QString& fileName) const
     info.append(QStringLiteral("ProgVerInt=%1").arg(ProgVerInt()));
     WriteAnsiLines(fileName, info);
 
-    QStringList script{QString(), QStringLiteral("1 VERSIONINFO"),
-                       QStringLiteral("FILEVERSION ") + FourParts(FFileVerNo),
-                       QStringLiteral("PRODUCTVERSION ") + FourParts(FProdVerNo),
-                       QStringLiteral("FILEOS 0x4"), QStringLiteral("FILETYPE 0x1"), QStringLiteral("{"),
-                       QStringLiteral("\tBLOCK \"StringFileInfo\""), QStringLiteral("\t{"),
-                       QStringLiteral("\t\tBLOCK \"%1\"").arg(ScriptTranslation.Key()),
-                       QStringLiteral("\t\t{")};
-    for (const auto& [key, value] : strings)
-        script.append(QStringLiteral("\t\t\tVALUE \"%1\", \"%2\"").arg(key, value));
-    script << QStringLiteral("\t\t}") << QStringLiteral("\t}") << QStringLiteral("\tBLOCK \"VarFileInfo\"")
-           << QStringLiteral("\t{")
-           << QStringLiteral("\t\tVALUE \"Translation\", 0x%1, 0x%2")
-                  .arg(Hex4(ScriptTranslation.Language), Hex4(ScriptTranslation.CodePage))
-           << QStringLiteral("\t}") << QStringLiteral("}");
-    WriteAnsiLines(ChangeFileExt(fileName, ResourceScriptExt), script);
+    WriteAnsiLines(ChangeFileExt(fileName, ResourceScriptExt), ResourceScriptLines(FFileVerNo, FProdVerNo, strings));
 }
 
 // ---------------------------------------------------------------------------

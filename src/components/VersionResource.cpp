@@ -194,7 +194,7 @@ TVersionResource TVersionResource::FromFileVerInfo(const TFileVerInfo& info)
     fixed.ProductVersionMS = productVersion.HiVerNo();
     fixed.ProductVersionLS = productVersion.LoVerNo();
 
-    const TTranslation translation{VersionResource::LanguageUsEnglish, VersionResource::CodePageWindowsLatin1};
+    const TTranslation& translation = VersionResource::ProgramTranslation;
     std::vector<TVersionBlock> strings;
     for (const auto& [key, value] : info.VersionStrings())
         strings.push_back(TVersionBlock::Text(key, value));

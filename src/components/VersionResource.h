@@ -62,6 +62,13 @@ struct TTranslation {
     bool operator==(const TTranslation&) const = default;
 };
 
+namespace VersionResource {
+
+// The one string table of our resources, as the resource script names it.
+inline constexpr TTranslation ProgramTranslation{LanguageUsEnglish, CodePageWindowsLatin1};
+
+}  // namespace VersionResource
+
 // One block of the resource: a header of three 16-bit words (wLength,
 // wValueLength, wType), a zero-terminated UTF-16LE key, the value and the
 // child blocks, each part aligned on 32 bits. A text block's value length
