@@ -1,0 +1,63 @@
+#include "VersionResourceCommand.h"
+
+#include "platform/text/Exception.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct TSubcommand {
+    QString Name;
+    QStringList Parameters;
+    QString Description;
+    int (*Run)(const QStringList& arguments);
+};
+
+const std::array<TSubcommand, 1>& Subcommands()
+{
+    static const std::array<TSubcommand, 1> subcommands{{
+        {QStringLiteral("version-resource"), {QStringLiteral("<in.vif>"), QStringLiteral("<out.cpp>")},
+         QStringLiteral("compile a version info file into the executable's version resource source"),
+         &VersionResourceCommand::Run},
+    }};
+    return subcommands;
+}
+
+int Usage()
+{
+    QTextStream err(stderr);
+    err << "usage: parvolenkista-tool <command> [arguments]\n\ncommands:\n";
+    for (const TSubcommand& command : Subcommands())
+        err << "  " << command.Name << ' ' << command.Parameters.join(u' ') << "\n      " << command.Description
+            << '\n';
+    err.flush();
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    if (arguments.isEmpty())
+        return Usage();
+
+    const QString name = arguments.takeFirst();
+    const auto& subcommands = Subcommands();
+    const auto command = std::find_if(subcommands.begin(), subcommands.end(),
+                                      [&](const TSubcommand& candidate) { return candidate.Name == name; });
+    if (command == subcommands.end() || arguments.size() != command->Parameters.size())
+        return Usage();
+    try {
+        return command->Run(arguments);
+    } catch (const Exception& error) {
+        QTextStream(stderr) << name << ": " << error.Message() << Qt::endl;
+        return 1;
+    }
+}
