@@ -1,6 +1,6 @@
 #include "VersionTestSupport.h"
 
-#include "common/TestSupport.h"
+#include "TestSupport.h"
 #include "components/FileVersion.h"
 #include "platform/text/Exception.h"
 

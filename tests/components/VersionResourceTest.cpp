@@ -1,7 +1,7 @@
 #include "ElfImage.h"
 #include "VersionTestSupport.h"
 
-#include "common/TestSupport.h"
+#include "TestSupport.h"
 #include "components/ExecutableSection.h"
 #include "components/FileVersion.h"
 #include "components/VersionResource.h"
