@@ -8,9 +8,12 @@ BUILD="$ROOT/build"
 BUILD_PACKAGES=(
   cmake ninja-build g++
   qt6-base-dev libgl-dev qt6-translations-l10n
+  libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2
 )
+# What the tests need besides.
+TEST_PACKAGES=(postgresql-15 sqlite3)
 # What showing the program on a machine without a display needs.
 DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
 

@@ -1,0 +1,451 @@
+#include "EngineConnection.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <QSet>
+
+namespace {
+
+QString Key(const QString& name) { return name.toLower(); }
+
+SqlType TypeOfValue(const QSqlField& field)
+{
+    switch (field.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt: return SqlType::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return SqlType::BigInt;
+    case QMetaType::Double: return SqlType::Float;
+    case QMetaType::Bool: return SqlType::Boolean;
+    case QMetaType::QDate: return SqlType::Date;
+    case QMetaType::QDateTime: return SqlType::Timestamp;
+    case QMetaType::QByteArray: return SqlType::Blob;
+    default: return SqlType::Clob;
+    }
+}
+
+}  // namespace
+
+EngineConnection::EngineConnection(const SqlFlavor& flavor, const QString& connectionName, QString databaseName)
+    : flavor_(flavor), connectionName_(connectionName), databaseName_(std::move(databaseName))
+{
+    QSqlDatabase db = Db();
+    flavor_.Prepare(db);
+    QSqlQuery query(db);
+    if (!query.exec(flavor_.MetadataTableSql()))
+        throw flavor_.Translate(query.lastError(), nullptr);
+    LoadDefinitions();
+}
+
+EngineConnection::~EngineConnection()
+{
+    {
+        QSqlDatabase db = Db();
+        if (inTransaction_)
+            db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase EngineConnection::Db() const { return QSqlDatabase::database(connectionName_, false); }
+
+void EngineConnection::LoadDefinitions()
+{
+    tables_.clear();
+    QSqlQuery query(Db());
+    if (!query.exec(QStringLiteral("SELECT \"Definition\", \"Version\" FROM %1").arg(QuoteSqlName(SqlFlavor::MetadataTable))))
+        throw flavor_.Translate(query.lastError(), nullptr);
+    while (query.next()) {
+        std::optional<TableDef> table = DefinitionFromJson(query.value(0).toString().toUtf8());
+        if (!table)
+            throw EEDBError(EEDBError::Damaged,
+                            QStringLiteral("'%1' veritabanının tablo tanımları bozuk.").arg(databaseName_));
+        table->Version = query.value(1).toDouble();
+        tables_[Key(table->Name)] = *table;
+    }
+}
+
+void EngineConnection::SaveDefinition(const TableDef& table)
+{
+    const QString metadata = QuoteSqlName(SqlFlavor::MetadataTable);
+    Run(QStringLiteral("DELETE FROM %1 WHERE \"Name\" = :Name").arg(metadata), {{"Name", table.Name}}, nullptr);
+    Run(QStringLiteral("INSERT INTO %1 (\"Name\", \"Version\", \"Definition\") VALUES (:Name, :Version, :Definition)")
+            .arg(metadata),
+        {{"Name", table.Name}, {"Version", table.Version}, {"Definition", QString::fromUtf8(DefinitionToJson(table))}},
+        nullptr);
+    tables_[Key(table.Name)] = table;
+}
+
+std::optional<TableDef> EngineConnection::Table(const QString& name) const
+{
+    const auto it = tables_.find(Key(name));
+    return it == tables_.end() ? std::nullopt : std::optional<TableDef>(it->second);
+}
+
+QStringList EngineConnection::TableNames() const
+{
+    QStringList names;
+    for (const auto& [key, table] : tables_)
+        names.append(table.Name);
+    return names;
+}
+
+const TableDef& EngineConnection::RequireTable(const QString& name) const
+{
+    const auto it = tables_.find(Key(name));
+    if (it == tables_.end())
+        throw EEDBError(EEDBError::NotFound, QStringLiteral("'%1' veritabanında '%2' tablosu yok.").arg(databaseName_, name));
+    return it->second;
+}
+
+QSqlQuery EngineConnection::Run(const QString& sql, const EngineParams& params, const TableDef* table)
+{
+    QSqlQuery query(Db());
+    query.setForwardOnly(true);
+    // Statements without parameters run as they are: a server cannot
+    // prepare table definitions.
+    if (params.empty()) {
+        if (!query.exec(sql))
+            throw flavor_.Translate(query.lastError(), table);
+        return query;
+    }
+    if (!query.prepare(sql))
+        throw flavor_.Translate(query.lastError(), table);
+    for (const auto& [name, value] : params)
+        query.bindValue(u':' + name, flavor_.ToStorage(value));
+    if (!query.exec())
+        throw flavor_.Translate(query.lastError(), table);
+    return query;
+}
+
+void EngineConnection::RunNative(const QString& sql)
+{
+    QSqlQuery query(Db());
+    if (!query.exec(sql))
+        throw flavor_.Translate(query.lastError(), nullptr);
+}
+
+void EngineConnection::StartTransaction()
+{
+    if (inTransaction_)
+        throw EEDBError(EEDBError::Backend, QStringLiteral("'%1' veritabanında zaten bir işlem açık.").arg(databaseName_));
+    QSqlDatabase db = Db();
+    if (!db.transaction())
+        throw flavor_.Translate(db.lastError(), nullptr);
+    inTransaction_ = true;
+}
+
+void EngineConnection::Commit()
+{
+    QSqlDatabase db = Db();
+    if (!db.commit())
+        throw flavor_.Translate(db.lastError(), nullptr);
+    inTransaction_ = false;
+}
+
+void EngineConnection::Rollback()
+{
+    QSqlDatabase db = Db();
+    inTransaction_ = false;
+    if (!db.rollback())
+        throw flavor_.Translate(db.lastError(), nullptr);
+    LoadDefinitions();  // definitions changed inside the transaction are void
+}
+
+void EngineConnection::InTransactionDo(const std::function<void()>& work)
+{
+    if (inTransaction_)
+        return work();
+    StartTransaction();
+    try {
+        work();
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+EngineResult EngineConnection::Execute(const QString& sql, const EngineParams& params)
+{
+    const SqlStatement statement = ParseSqlStatement(sql);
+    EngineResult result;
+    std::visit(
+        [&](const auto& s) {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, DataStatement>) {
+                result = RunData(s, params);
+            } else if constexpr (std::is_same_v<T, CreateTableStatement>) {
+                CreateTable(s);
+            } else if constexpr (std::is_same_v<T, AlterTableStatement>) {
+                AlterTable(s);
+            } else if constexpr (std::is_same_v<T, TableStatement>) {
+                RunTableStatement(s);
+            } else {
+                const bool create = std::is_same_v<T, CreateDatabaseStatement>;
+                if ((create && !OnCreateDatabase) || (!create && !OnDropDatabase))
+                    throw EEDBError(EEDBError::Syntax, QStringLiteral("Veritabanları yalnız \"Configuration\" veritabanında "
+                                                                      "oluşturulur ve silinir."));
+                if constexpr (std::is_same_v<T, CreateDatabaseStatement>)
+                    OnCreateDatabase(s);
+                else
+                    OnDropDatabase(s);
+            }
+        },
+        statement);
+    return result;
+}
+
+void EngineConnection::CreateTable(const CreateTableStatement& statement)
+{
+    if (tables_.count(Key(statement.Table.Name)))
+        throw EEDBError(EEDBError::AlreadyExists,
+                        QStringLiteral("'%1' veritabanında '%2' tablosu zaten var.").arg(databaseName_, statement.Table.Name));
+    InTransactionDo([&] {
+        Run(flavor_.CreateTableSql(statement.Table, statement.Table.Name), {}, &statement.Table);
+        SaveDefinition(statement.Table);
+    });
+}
+
+void EngineConnection::AlterTable(const AlterTableStatement& statement)
+{
+    const TableDef from = RequireTable(statement.Table);
+    const TableDef to = ApplyAlter(from, statement);
+    const bool onlyVersion = statement.Clauses.empty();
+    InTransactionDo([&] {
+        if (!onlyVersion) {
+            QSet<QString> dropped;
+            for (const AlterClause& clause : statement.Clauses) {
+                if (clause.kind == AlterClause::DropColumn)
+                    dropped.insert(Key(clause.Name));
+            }
+            std::vector<QString> sourceOf;
+            for (const ColumnDef& column : to.Columns) {
+                const int old = from.IndexOf(column.Name);
+                sourceOf.push_back(old >= 0 && !dropped.contains(Key(column.Name))
+                                       ? from.Columns[static_cast<std::size_t>(old)].Name
+                                       : QString());
+            }
+            Rebuild(from, to, sourceOf);
+        }
+        SaveDefinition(to);
+    });
+}
+
+void EngineConnection::Rebuild(const TableDef& from, const TableDef& to, const std::vector<QString>& sourceOf)
+{
+    const QString rebuilt = QStringLiteral("%1$new").arg(to.Name);
+    Run(flavor_.CreateTableSql(to, rebuilt), {}, &to);
+    QStringList targets;
+    QStringList sources;
+    for (std::size_t i = 0; i < to.Columns.size(); ++i) {
+        if (sourceOf[i].isEmpty())
+            continue;
+        targets.append(QuoteSqlName(to.Columns[i].Name));
+        sources.append(flavor_.ConvertSql(QuoteSqlName(sourceOf[i]), to.Columns[i]));
+    }
+    if (!targets.isEmpty()) {
+        Run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                .arg(QuoteSqlName(rebuilt), targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")),
+                     QuoteSqlName(from.Name)),
+            {}, &to);
+    }
+    Run(QStringLiteral("DROP TABLE %1").arg(QuoteSqlName(from.Name)), {}, &from);
+    Run(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(QuoteSqlName(rebuilt), QuoteSqlName(to.Name)), {}, &to);
+    const QString sync = flavor_.IdentitySyncSql(to);
+    if (!sync.isEmpty())
+        Run(sync, {}, &to);
+}
+
+void EngineConnection::RunTableStatement(const TableStatement& statement)
+{
+    const TableDef table = RequireTable(statement.Table);
+    const QString quoted = QuoteSqlName(table.Name);
+    switch (statement.kind) {
+    case TableStatement::Repair: {
+        QSqlDatabase db = Db();
+        flavor_.Repair(db, table);
+        break;
+    }
+    case TableStatement::Empty: Run(QStringLiteral("DELETE FROM %1").arg(quoted), {}, &table); break;
+    case TableStatement::Drop:
+        InTransactionDo([&] {
+            Run(QStringLiteral("DROP TABLE %1").arg(quoted), {}, &table);
+            Run(QStringLiteral("DELETE FROM %1 WHERE \"Name\" = :Name").arg(QuoteSqlName(SqlFlavor::MetadataTable)),
+                {{"Name", table.Name}}, nullptr);
+            tables_.erase(Key(table.Name));
+        });
+        break;
+    }
+}
+
+QString EngineConnection::DeclaredName(const QString& name) const
+{
+    const QString key = Key(name);
+    if (const auto it = tables_.find(key); it != tables_.end())
+        return it->second.Name;
+    for (const auto& [tableKey, table] : tables_) {
+        const int index = table.IndexOf(name);
+        if (index >= 0)
+            return table.Columns[static_cast<std::size_t>(index)].Name;
+    }
+    return name;
+}
+
+std::vector<const TableDef*> EngineConnection::TablesNamedIn(const std::vector<SqlToken>& tokens) const
+{
+    std::vector<const TableDef*> named;
+    for (const SqlToken& token : tokens) {
+        if (!token.IsName())
+            continue;
+        const auto it = tables_.find(Key(token.text));
+        if (it != tables_.end() && std::find(named.begin(), named.end(), &it->second) == named.end())
+            named.push_back(&it->second);
+    }
+    return named;
+}
+
+EngineResult EngineConnection::RunData(const DataStatement& statement, const EngineParams& params)
+{
+    const std::vector<const TableDef*> tables = TablesNamedIn(statement.Tokens);
+    const TableDef* target = tables.empty() ? nullptr : tables.front();
+
+    // Bind exactly the parameters the statement names; missing ones are null.
+    EngineParams bound;
+    for (const SqlToken& token : statement.Tokens) {
+        if (token.kind != SqlToken::Parameter)
+            continue;
+        const bool seen = std::any_of(bound.begin(), bound.end(), [&](const auto& p) {
+            return p.first.compare(token.text, Qt::CaseInsensitive) == 0;
+        });
+        if (seen)
+            continue;
+        const auto given = std::find_if(params.begin(), params.end(), [&](const auto& p) {
+            return p.first.compare(token.text, Qt::CaseInsensitive) == 0;
+        });
+        bound.emplace_back(token.text, given == params.end() ? QVariant() : given->second);
+    }
+
+    QString sql = flavor_.DataSql(statement.Tokens, [this](const QString& name) { return DeclaredName(name); });
+    const bool insert = statement.Tokens.front().IsWord(u"INSERT");
+    const auto identity = target ? std::find_if(target->Columns.begin(), target->Columns.end(),
+                                                [](const ColumnDef& c) { return c.Identity; })
+                                 : std::vector<ColumnDef>::const_iterator();
+    const bool returnsIdentity = insert && target && identity != target->Columns.end();
+    if (returnsIdentity)
+        sql += QStringLiteral(" RETURNING ") + QuoteSqlName(identity->Name);
+
+    QSqlQuery query = Run(sql, bound, target);
+    EngineResult result;
+    if (!statement.ReturnsRows) {
+        // Returned rows are read first: SQLite counts the rows once they are all through.
+        while (returnsIdentity && query.next())
+            result.LastIdentity = EngineValue(query.value(0), &*identity);
+        result.RowsAffected = query.numRowsAffected();
+        if (returnsIdentity) {
+            const QString sync = flavor_.IdentitySyncSql(*target);
+            if (!sync.isEmpty())
+                Run(sync, {}, target);
+        }
+        return result;
+    }
+
+    const QSqlRecord record = query.record();
+    std::vector<const ColumnDef*> columns;
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i);
+        const ColumnDef* column = nullptr;
+        for (const TableDef* table : tables) {
+            const int index = table->IndexOf(name);
+            if (index >= 0) {
+                column = &table->Columns[static_cast<std::size_t>(index)];
+                break;
+            }
+        }
+        columns.push_back(column);
+        result.Fields.push_back(column ? EngineField{name, column->Type, column->Size, false}
+                                       : EngineField{name, TypeOfValue(record.field(i)), 0, true});
+    }
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row.append(flavor_.FromStorage(query.value(i), columns[static_cast<std::size_t>(i)]));
+        result.Rows.push_back(std::move(row));
+    }
+    return result;
+}
+
+// Conditions that hold while the row still has all the original values.
+QString EngineConnection::SameRowSql(const TableDef& table, const QVariantMap& original, EngineParams& params) const
+{
+    QStringList conditions;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+        const ColumnDef& column = table.Columns[i];
+        if (!original.contains(column.Name))
+            continue;
+        const QString name = QStringLiteral("old%1").arg(i);
+        conditions.append(flavor_.SameValueSql(QuoteSqlName(column.Name), u':' + name, column));
+        params.emplace_back(name, original.value(column.Name));
+    }
+    if (conditions.isEmpty())
+        throw EEDBError(EEDBError::Backend, QStringLiteral("'%1' tablosunda kaydın eski değerleri verilmedi.").arg(table.Name));
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+[[noreturn]] void EngineConnection::RaiseConflict(const TableDef& table, const QVariantMap& original)
+{
+    QStringList keys;
+    EngineParams params;
+    for (const QString& key : table.PrimaryKey) {
+        const ColumnDef& column = table.Columns[static_cast<std::size_t>(table.IndexOf(key))];
+        keys.append(QStringLiteral("%1 = :%2").arg(QuoteSqlName(column.Name), QStringLiteral("key%1").arg(keys.size())));
+        params.emplace_back(QStringLiteral("key%1").arg(params.size()), original.value(column.Name));
+    }
+    bool exists = true;
+    if (!keys.isEmpty()) {
+        QSqlQuery query = Run(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(QuoteSqlName(table.Name), keys.join(QStringLiteral(" AND "))),
+                              params, &table);
+        exists = query.next();
+    }
+    if (!exists)
+        throw EEDBError(EEDBError::RowDeleted,
+                        QStringLiteral("'%1' tablosundaki kayıt, okunduktan sonra başka bir kullanıcı tarafından silinmiş.").arg(table.Name));
+    throw EEDBError(EEDBError::RowChanged,
+                    QStringLiteral("'%1' tablosundaki kayıt, okunduktan sonra başka bir kullanıcı tarafından değiştirilmiş.").arg(table.Name));
+}
+
+void EngineConnection::UpdateRow(const QString& tableName, const QVariantMap& original, const QVariantMap& changed)
+{
+    const TableDef table = RequireTable(tableName);
+    QStringList assignments;
+    EngineParams params;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+        const ColumnDef& column = table.Columns[i];
+        if (!changed.contains(column.Name))
+            continue;
+        const QString name = QStringLiteral("new%1").arg(i);
+        assignments.append(QStringLiteral("%1 = :%2").arg(QuoteSqlName(column.Name), name));
+        params.emplace_back(name, changed.value(column.Name));
+    }
+    if (assignments.isEmpty())
+        return;
+    const QString same = SameRowSql(table, original, params);
+    QSqlQuery query = Run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                              .arg(QuoteSqlName(table.Name), assignments.join(QStringLiteral(", ")), same),
+                          params, &table);
+    if (query.numRowsAffected() < 1)
+        RaiseConflict(table, original);
+}
+
+void EngineConnection::DeleteRow(const QString& tableName, const QVariantMap& original)
+{
+    const TableDef table = RequireTable(tableName);
+    EngineParams params;
+    const QString same = SameRowSql(table, original, params);
+    QSqlQuery query = Run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteSqlName(table.Name), same), params, &table);
+    if (query.numRowsAffected() < 1)
+        RaiseConflict(table, original);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "EngineResult.h"
+#include "SqlFlavor.h"
+#include "SqlStatement.h"
+
+#include <QSqlDatabase>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+// One open database: runs the engine's statements on a backend connection
+// and keeps the definitions and versions of its tables beside them.
+class EngineConnection {
+public:
+    // Takes over an open connection; it is closed and removed with this object.
+    EngineConnection(const SqlFlavor& flavor, const QString& connectionName, QString databaseName);
+    ~EngineConnection();
+    EngineConnection(const EngineConnection&) = delete;
+    EngineConnection& operator=(const EngineConnection&) = delete;
+
+    const QString& DatabaseName() const { return databaseName_; }
+
+    // Runs one statement; errors raise EEDBError.
+    EngineResult Execute(const QString& sql, const EngineParams& params = {});
+
+    std::optional<TableDef> Table(const QString& name) const;
+    QStringList TableNames() const;
+
+    // Runs a statement in the backend's own SQL (for session backends).
+    void RunNative(const QString& sql);
+    // Runs the work in a transaction unless one is open; an error rolls back.
+    void InTransactionDo(const std::function<void()>& work);
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return inTransaction_; }
+
+    // Optimistic locking: the row with the original values' key is changed
+    // (or deleted) only while it still holds all the original values.
+    // 1007: it was deleted meanwhile; 1008: it was changed meanwhile.
+    void UpdateRow(const QString& table, const QVariantMap& original, const QVariantMap& changed);
+    void DeleteRow(const QString& table, const QVariantMap& original);
+
+    // CREATE and DROP DATABASE are the catalog's: the session handles them.
+    std::function<void(const CreateDatabaseStatement&)> OnCreateDatabase;
+    std::function<void(const DropDatabaseStatement&)> OnDropDatabase;
+
+private:
+    QSqlDatabase Db() const;
+    QSqlQuery Run(const QString& sql, const EngineParams& params, const TableDef* table);
+    void LoadDefinitions();
+    void SaveDefinition(const TableDef& table);
+    const TableDef& RequireTable(const QString& name) const;
+
+    void CreateTable(const CreateTableStatement& statement);
+    void AlterTable(const AlterTableStatement& statement);
+    void RunTableStatement(const TableStatement& statement);
+    EngineResult RunData(const DataStatement& statement, const EngineParams& params);
+    void Rebuild(const TableDef& from, const TableDef& to, const std::vector<QString>& sourceOf);
+    std::vector<const TableDef*> TablesNamedIn(const std::vector<SqlToken>& tokens) const;
+    QString DeclaredName(const QString& name) const;
+    QString SameRowSql(const TableDef& table, const QVariantMap& original, EngineParams& params) const;
+    [[noreturn]] void RaiseConflict(const TableDef& table, const QVariantMap& original);
+
+    const SqlFlavor& flavor_;
+    QString connectionName_;
+    QString databaseName_;
+    std::map<QString, TableDef> tables_;  // by lower-case name
+    bool inTransaction_ = false;
+};

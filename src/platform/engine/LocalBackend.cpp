@@ -1,0 +1,95 @@
+#include "LocalBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+LocalBackend::LocalBackend(const QString& configPath, bool configInMemory) : configPath_(configPath)
+{
+    catalog_ = Open(configInMemory ? QStringLiteral(":memory:") : QDir(configPath_).filePath(CatalogFile),
+                    QStringLiteral("Configuration"));
+    SetUpCatalog(*catalog_);
+}
+
+std::unique_ptr<EngineConnection> LocalBackend::Open(const QString& file, const QString& database)
+{
+    const QString name = NewConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        // A second program on the same folder waits for a lock instead of failing.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            const QString reason = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw EEDBError(EEDBError::Storage,
+                            QStringLiteral("'%1' veritabanı dosyası açılamadı (%2): %3").arg(database, file, reason));
+        }
+    }
+    try {
+        return std::make_unique<EngineConnection>(flavor_, name, database);
+    } catch (...) {
+        QSqlDatabase::removeDatabase(name);
+        throw;
+    }
+}
+
+QString LocalBackend::FolderOf(const QString& path) const
+{
+    return QDir::cleanPath(QDir(configPath_).absoluteFilePath(QDir::fromNativeSeparators(path).replace(u'\\', u'/')));
+}
+
+std::unique_ptr<EngineConnection> LocalBackend::Connect(const QString& database)
+{
+    const std::optional<QString> path = PathOf(database);
+    if (!path)
+        throw EEDBError(EEDBError::NotFound, QStringLiteral("'%1' veritabanı bulunamadı.").arg(database));
+    const QString folder = FolderOf(*path);
+    if (!QFileInfo(folder).isDir())
+        throw EEDBError(EEDBError::Storage, QStringLiteral("'%1' veritabanının klasörü yok: %2").arg(database, folder));
+    return Open(QDir(folder).filePath(DatabaseFile), database);
+}
+
+void LocalBackend::CreateDatabase(const CreateDatabaseStatement& statement)
+{
+    if (PathOf(statement.Name))
+        throw EEDBError(EEDBError::AlreadyExists, QStringLiteral("'%1' veritabanı zaten var.").arg(statement.Name));
+    const QString folder = FolderOf(statement.Path);
+    const bool folderExisted = QFileInfo(folder).isDir();
+    const bool fileExisted = QFileInfo::exists(QDir(folder).filePath(DatabaseFile));
+    if (!QDir().mkpath(folder))
+        throw EEDBError(EEDBError::Storage,
+                        QStringLiteral("'%1' veritabanının klasörü oluşturulamadı: %2").arg(statement.Name, folder));
+    try {
+        // Opening makes the file, or checks the one already there.
+        Open(QDir(folder).filePath(DatabaseFile), statement.Name);
+        AddCatalogRow(statement.Name, statement.Path);
+    } catch (...) {
+        // Nothing half-made stays behind to break the next attempt.
+        if (!fileExisted) {
+            for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(QDir(folder).filePath(DatabaseFile + suffix));
+        }
+        if (!folderExisted)
+            QDir().rmdir(folder);
+        throw;
+    }
+}
+
+void LocalBackend::DropDatabase(const DropDatabaseStatement& statement)
+{
+    const std::optional<QString> path = PathOf(statement.Name);
+    if (!path)
+        throw EEDBError(EEDBError::NotFound, QStringLiteral("'%1' veritabanı bulunamadı.").arg(statement.Name));
+    if (!statement.KeepContents) {
+        const QDir folder(FolderOf(*path));
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            const QString file = folder.filePath(DatabaseFile + suffix);
+            if (QFile::exists(file) && !QFile::remove(file))
+                throw EEDBError(EEDBError::Storage, QStringLiteral("'%1' silinemedi.").arg(file));
+        }
+        QDir().rmdir(folder.path());  // only when nothing else is in it
+    }
+    RemoveCatalogRow(statement.Name);
+}

@@ -1,0 +1,113 @@
+#include "RemoteBackend.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// Removes a connection from Qt's registry when it goes out of scope.
+class ConnectionGuard {
+public:
+    explicit ConnectionGuard(QString name) : name_(std::move(name)) {}
+    ~ConnectionGuard()
+    {
+        if (!released_) {
+            QSqlDatabase::database(name_, false).close();
+            QSqlDatabase::removeDatabase(name_);
+        }
+    }
+    ConnectionGuard(const ConnectionGuard&) = delete;
+    ConnectionGuard& operator=(const ConnectionGuard&) = delete;
+    const QString& Name() const { return name_; }
+    void Release() { released_ = true; }
+
+private:
+    QString name_;
+    bool released_ = false;
+};
+
+}  // namespace
+
+RemoteBackend::RemoteBackend(RemoteServer server) : server_(std::move(server))
+{
+    {
+        // The server database is made on first use, from the maintenance database.
+        ConnectionGuard maintenance(OpenServerConnection(QStringLiteral("postgres")));
+        QSqlQuery query(QSqlDatabase::database(maintenance.Name(), false));
+        query.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+        query.addBindValue(server_.Database);
+        if (!query.exec())
+            throw flavor_.Translate(query.lastError(), nullptr);
+        if (!query.next() && !query.exec(QStringLiteral("CREATE DATABASE ") + QuoteSqlName(server_.Database))
+            && query.lastError().nativeErrorCode() != u"42P04")  // made by another program meanwhile
+            throw flavor_.Translate(query.lastError(), nullptr);
+    }
+    catalog_ = Open(QStringLiteral("Configuration"), true);
+    SetUpCatalog(*catalog_);
+}
+
+QString RemoteBackend::OpenServerConnection(const QString& serverDatabase) const
+{
+    const QString name = NewConnectionName();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(server_.Address.isEmpty() ? server_.Host : server_.Address);
+    db.setPort(server_.Port);
+    db.setUserName(server_.User);
+    db.setPassword(server_.Password);
+    db.setDatabaseName(serverDatabase);
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    if (!db.open()) {
+        const QString reason = db.lastError().databaseText().trimmed();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw EEDBError(EEDBError::Connection, QStringLiteral("Veritabanı sunucusuna bağlanılamadı (%1:%2): %3")
+                                                   .arg(server_.Address.isEmpty() ? server_.Host : server_.Address)
+                                                   .arg(server_.Port)
+                                                   .arg(reason));
+    }
+    return name;
+}
+
+std::unique_ptr<EngineConnection> RemoteBackend::Open(const QString& schema, bool catalog)
+{
+    ConnectionGuard connection(OpenServerConnection(server_.Database));
+    QSqlQuery query(QSqlDatabase::database(connection.Name(), false));
+    QStringList statements;
+    if (catalog)
+        statements << PostgresFlavor::ServerObjectsSql() << QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + QuoteSqlName(schema);
+    statements << QStringLiteral("SET search_path TO %1, public").arg(QuoteSqlName(schema));
+    for (const QString& statement : std::as_const(statements)) {
+        if (!query.exec(statement))
+            throw flavor_.Translate(query.lastError(), nullptr);
+    }
+    auto engineConnection = std::make_unique<EngineConnection>(flavor_, connection.Name(), schema);
+    connection.Release();
+    return engineConnection;
+}
+
+std::unique_ptr<EngineConnection> RemoteBackend::Connect(const QString& database)
+{
+    if (!PathOf(database))
+        throw EEDBError(EEDBError::NotFound, QStringLiteral("'%1' veritabanı bulunamadı.").arg(database));
+    return Open(database, false);
+}
+
+void RemoteBackend::CreateDatabase(const CreateDatabaseStatement& statement)
+{
+    if (PathOf(statement.Name))
+        throw EEDBError(EEDBError::AlreadyExists, QStringLiteral("'%1' veritabanı zaten var.").arg(statement.Name));
+    catalog_->InTransactionDo([&] {
+        catalog_->RunNative(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + QuoteSqlName(statement.Name));
+        AddCatalogRow(statement.Name, statement.Path);
+    });
+}
+
+void RemoteBackend::DropDatabase(const DropDatabaseStatement& statement)
+{
+    if (!PathOf(statement.Name))
+        throw EEDBError(EEDBError::NotFound, QStringLiteral("'%1' veritabanı bulunamadı.").arg(statement.Name));
+    catalog_->InTransactionDo([&] {
+        if (!statement.KeepContents)
+            catalog_->RunNative(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteSqlName(statement.Name)));
+        RemoveCatalogRow(statement.Name);
+    });
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PostgresFlavor.h"
+#include "SessionBackend.h"
+
+// A database server: where it is and who logs in.
+struct RemoteServer {
+    QString Address;
+    int Port = 12010;
+    QString Host;       // used when the address is empty
+    QString User;
+    QString Password;
+    QString Database;   // the PostgreSQL database holding all catalog databases
+};
+
+// Databases on a PostgreSQL server: the catalog and every catalog database
+// are schemas of one server database, made when missing.
+class RemoteBackend final : public SessionBackend {
+public:
+    explicit RemoteBackend(RemoteServer server);
+
+    EngineConnection& Catalog() override { return *catalog_; }
+    std::unique_ptr<EngineConnection> Connect(const QString& database) override;
+
+private:
+    void CreateDatabase(const CreateDatabaseStatement& statement) override;
+    void DropDatabase(const DropDatabaseStatement& statement) override;
+    QString OpenServerConnection(const QString& serverDatabase) const;
+    // A connection whose statements work in the schema; the catalog's also
+    // makes the server's shared objects and its own schema.
+    std::unique_ptr<EngineConnection> Open(const QString& schema, bool catalog);
+
+    PostgresFlavor flavor_;
+    RemoteServer server_;
+    std::unique_ptr<EngineConnection> catalog_;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "EEDBError.h"
+#include "SqlLexer.h"
+#include "SqlSchema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+// What differs between the backends that store the engine's databases:
+// how tables are declared, how data statements are written and how values
+// and errors travel.
+class SqlFlavor {
+public:
+    virtual ~SqlFlavor() = default;
+
+    // Table where every database keeps its tables' definitions and versions.
+    static inline const QString MetadataTable = QStringLiteral("EngineTables");
+
+    // Statements that make a fresh connection ready (collations, settings).
+    virtual void Prepare(QSqlDatabase& connection) const = 0;
+
+    virtual QString CreateTableSql(const TableDef& table, const QString& name) const = 0;
+    virtual QString MetadataTableSql() const = 0;
+    // After rows with explicit identity values went in: the next generated
+    // value must lie above them. Empty when the backend does it by itself.
+    virtual QString IdentitySyncSql(const TableDef& table) const = 0;
+    // Checks the table's storage and rebuilds its indexes; damage raises EEDBError.
+    virtual void Repair(QSqlDatabase& connection, const TableDef& table) const = 0;
+    // An expression that gives a column's value in the column's new type.
+    virtual QString ConvertSql(const QString& quotedColumn, const ColumnDef& to) const = 0;
+
+    // Writes a data statement in the backend's SQL; `nameOf` gives the
+    // declared spelling of a known table or column name.
+    virtual QString DataSql(const std::vector<SqlToken>& tokens,
+                            const std::function<QString(const QString&)>& nameOf) const = 0;
+
+    // A condition true when the column holds exactly the parameter's value,
+    // both null included, texts compared case by case.
+    virtual QString SameValueSql(const QString& quotedColumn, const QString& parameter,
+                                 const ColumnDef& column) const = 0;
+
+    // Values to and from storage; `column` is null for computed columns.
+    virtual QVariant ToStorage(const QVariant& value) const = 0;
+    virtual QVariant FromStorage(const QVariant& stored, const ColumnDef* column) const = 0;
+
+    // The engine error for a failed statement, naming the table's column
+    // when a size or key constraint refused a value.
+    virtual EEDBError Translate(const QSqlError& error, const TableDef* table) const = 0;
+};
+
+// Writes tokens back as text, quoting names; shared by the flavors.
+QString WriteTokens(const std::vector<SqlToken>& tokens, const std::function<QString(const QString&)>& nameOf);
+
+// A stored value in the engine type of its column: dates stored as text
+// become QDate, Booleans stored as numbers become bool, and so on.
+QVariant EngineValue(const QVariant& stored, const ColumnDef* column);
+
+// Replaces the view name Information.Tables by a sub-select of the table
+// definitions, giving the columns Name and Version.
+std::vector<SqlToken> WithInformationTables(const std::vector<SqlToken>& tokens);

@@ -1,0 +1,253 @@
+#include "EngineFixture.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+INSTANTIATE_TEST_SUITE_P(Backends, EngineTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
+
+namespace {
+
+QStringList Column(const EngineResult& result, int column = 0)
+{
+    QStringList values;
+    for (const QVariantList& row : result.Rows)
+        values.append(row.at(column).toString());
+    return values;
+}
+
+}  // namespace
+
+TEST_P(EngineTest, CatalogCreatesListsAndDropsDatabases)
+{
+    const QString sep = QStringLiteral("æ");
+    for (const QString& folder : {QStringLiteral("2023"), QStringLiteral("2024"), QStringLiteral("2024\\A"),
+                                  QStringLiteral("20245"), QStringLiteral("Ali'nin \"Okulu\" Şube")})
+        NewDatabase(QStringLiteral("Parvolenka") + sep + QString(folder).replace(u'\\', sep[0]), folder);
+    NewDatabase(QStringLiteral("Baska"), QStringLiteral("baska"));
+
+    const EngineResult exists = Catalog().Execute(
+        QStringLiteral("SELECT * FROM Databases\nWHERE Name = 'Parvolenkaæali''nin \"okulu\" şube'"));
+    EXPECT_EQ(exists.Rows.size(), 1u) << "names match without regard to case";
+
+    const EngineResult list = Catalog().Execute(
+        QStringLiteral("SELECT\nSUBSTRING(Name, 12) AS Name\nFROM Databases\nWHERE Name LIKE 'Parvolenkaæ%'\nORDER BY Name"));
+    ASSERT_EQ(list.Fields.size(), 1u);
+    EXPECT_EQ(list.Fields[0].Name, "Name");
+    EXPECT_EQ(Column(list), QStringList({"2023", "2024", "20245", QStringLiteral("2024æA"),
+                                         QStringLiteral("Ali'nin \"Okulu\" Şube")}));
+
+    EXPECT_EQ(ErrorCodeOf([&] { Catalog().Execute(QStringLiteral("CREATE DATABASE \"Baska\" PATH 'x'")); }),
+              EEDBError::AlreadyExists);
+
+    // Without KEEP CONTENTS the files go; with it they stay and can be attached again.
+    Catalog().Execute(QStringLiteral("DROP DATABASE \"Parvolenkaæ2023\""));
+    Catalog().Execute(QStringLiteral("DROP DATABASE \"Parvolenkaæ20245\"\nKEEP CONTENTS"));
+    if (!Remote()) {
+        EXPECT_FALSE(QFileInfo::exists(folder.Path("2023")));
+        EXPECT_TRUE(QFileInfo::exists(folder.Path("20245/EDBDatabase.sqlite")));
+    }
+    EXPECT_EQ(Catalog().Execute(QStringLiteral("SELECT Name FROM Databases WHERE Name LIKE 'Parvolenkaæ2%'")).Rows.size(), 2u);
+    EXPECT_EQ(ErrorCodeOf([&] { Catalog().Execute(QStringLiteral("DROP DATABASE \"Yok\"")); }), EEDBError::NotFound);
+}
+
+TEST_P(EngineTest, TablesKeepTheirTypesVersionsAndSizes)
+{
+    TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
+    Run(db, StudentsTableSql);
+    const EngineResult tables = Run(db, QStringLiteral("SELECT * FROM Information.Tables\nWHERE Name = 'ogrencibilgileri'"));
+    ASSERT_EQ(tables.Rows.size(), 1u);
+    EXPECT_EQ(tables.Rows[0][0].toString(), "OgrenciBilgileri");
+    EXPECT_DOUBLE_EQ(tables.Rows[0][1].toDouble(), 1.4);
+
+    const EngineResult insert = Run(db,
+        QStringLiteral("INSERT INTO OgrenciBilgileri (KimlikNo, Adi, DogumTarihi, BelgeNo)\n"
+                       "VALUES (:KimlikNo, :Adi, :DogumTarihi, :BelgeNo)"),
+        {{"KimlikNo", 12345678901LL}, {"Adi", QStringLiteral("Ayşe")}, {"DogumTarihi", QDate(2005, 2, 28)}, {"BelgeNo", 7}});
+    EXPECT_EQ(insert.RowsAffected, 1);
+    EXPECT_EQ(insert.LastIdentity.toInt(), 1);
+
+    const EngineResult row = Run(db, QStringLiteral("SELECT * FROM \"OgrenciBilgileri\""));
+    ASSERT_EQ(row.Fields.size(), 18u);
+    const struct {
+        int column;
+        SqlType type;
+        int size;
+        QVariant value;
+    } expected[] = {
+        {0, SqlType::Integer, 0, 1},
+        {1, SqlType::BigInt, 0, 12345678901LL},
+        {2, SqlType::VarChar, 20, QStringLiteral("Ayşe")},
+        {3, SqlType::VarChar, 20, QVariant()},
+        {8, SqlType::Date, 0, QDate(2005, 2, 28)},
+        {12, SqlType::Integer, 0, 7},
+        {17, SqlType::SmallInt, 0, 0},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.column);
+        EXPECT_EQ(row.Fields[static_cast<std::size_t>(e.column)].Type, e.type);
+        EXPECT_EQ(row.Fields[static_cast<std::size_t>(e.column)].Size, e.size);
+        EXPECT_EQ(row.Rows[0][e.column], e.value);
+    }
+
+    // A text longer than its column is refused, naming the column.
+    try {
+        Run(db, QStringLiteral("UPDATE OgrenciBilgileri SET Adi = :Adi"), {{"Adi", QString(21, u'a')}});
+        ADD_FAILURE() << "a 21-character name was stored in VarChar(20)";
+    } catch (const EEDBError& error) {
+        EXPECT_EQ(error.ErrorCode(), EEDBError::Constraint);
+        EXPECT_TRUE(error.Message().contains("Adi")) << error.Message().toStdString();
+    }
+    EXPECT_EQ(Run(db, QStringLiteral("SELECT Adi FROM OgrenciBilgileri")).Rows[0][0].toString(), QStringLiteral("Ayşe"));
+}
+
+TEST_P(EngineTest, TurkishTextComparesWithoutRegardToCase)
+{
+    TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
+    Run(db, StudentsTableSql);
+    for (const QString& name : {QStringLiteral("ALİ"), QStringLiteral("IŞIK"), QStringLiteral("İsmail"),
+                                QStringLiteral("Çağrı"), QStringLiteral("Cem"), QStringLiteral("deniz"),
+                                QStringLiteral("ali"), QStringLiteral("Ilgaz")})
+        Run(db, QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES (:Adi)"), {{"Adi", name}});
+
+    const auto names = [&](const QString& where) {
+        return Column(Run(db, QStringLiteral("SELECT Adi FROM OgrenciBilgileri WHERE %1 ORDER BY KayitNo").arg(where)));
+    };
+    EXPECT_EQ(names("Adi = 'ali'"), QStringList({QStringLiteral("ALİ"), "ali"}));
+    EXPECT_EQ(names(QStringLiteral("Adi = 'ışık'")), QStringList({QStringLiteral("IŞIK")}));
+    EXPECT_EQ(names("Adi LIKE 'i%'"), QStringList({QStringLiteral("İsmail")}));
+    EXPECT_EQ(names(QStringLiteral("Adi LIKE 'ı' || '%'")), QStringList({QStringLiteral("IŞIK"), "Ilgaz"}));
+    EXPECT_EQ(names("NOT (Adi LIKE '%a%') AND Adi IN ('DENİZ', 'cem')"), QStringList({"Cem", "deniz"}));
+    EXPECT_EQ(names("Adi IS NOT NULL AND UPPER(Adi) <> '' AND Adi NOT LIKE '%İ%'"),
+              QStringList({QStringLiteral("IŞIK"), QStringLiteral("Çağrı"), "Cem", "Ilgaz"}));
+
+    EXPECT_EQ(Column(Run(db, QStringLiteral("SELECT Adi FROM OgrenciBilgileri WHERE Adi <> 'ali' ORDER BY Adi"))),
+              QStringList({"Cem", QStringLiteral("Çağrı"), "deniz", "Ilgaz", QStringLiteral("IŞIK"), QStringLiteral("İsmail")}));
+    EXPECT_EQ(Run(db, QStringLiteral("SELECT DISTINCT Adi FROM OgrenciBilgileri WHERE Adi LIKE 'al%'")).Rows.size(), 1u);
+}
+
+TEST_P(EngineTest, AlterKeepsRowsAndGivesNewColumnOrder)
+{
+    TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2019"), QStringLiteral("2019"));
+    Run(db, QStringLiteral("CREATE TABLE \"Parametreler\" (OkulunAdi VarChar(40) Collate \"TRK_CI\", "
+                           "OkulMuduru VarChar(35) Collate \"TRK_CI\", OkulMdYrd VarChar(35) Collate \"TRK_CI\", "
+                           "KimlikNo VarChar(15)) VERSION 1.20"));
+    for (int i = 1; i <= 3; ++i)
+        Run(db, QStringLiteral("INSERT INTO Parametreler VALUES (:Okul, 'Müdür', 'Yrd', :Kimlik)"),
+            {{"Okul", QStringLiteral("Okul %1").arg(i)}, {"Kimlik", QStringLiteral("1234567890%1").arg(i)}});
+
+    Run(db, QStringLiteral("ALTER TABLE \"Parametreler\"\nADD COLUMN KayitNo Integer Generated by Default as Identity AT 1,\n"
+                           "ADD CONSTRAINT IdxPrimary PRIMARY KEY (KayitNo)\nVERSION 1.21"));
+    Run(db, QStringLiteral("ALTER TABLE \"Parametreler\"\nADD COLUMN MudurUnvani VarChar(35) Collate \"TRK_CI\" AT 4,\n"
+                           "ALTER COLUMN OkulunAdi AS VarChar(80) Collate \"TRK_CI\",\nALTER COLUMN KimlikNo AS BigInt,\n"
+                           "ADD COLUMN BelgeResimli Boolean Default True\nVERSION 1.33"));
+
+    const EngineResult rows = Run(db, QStringLiteral("SELECT * FROM Parametreler ORDER BY KayitNo"));
+    QStringList names;
+    for (const EngineField& field : rows.Fields)
+        names.append(field.Name);
+    EXPECT_EQ(names, QStringList({"KayitNo", "OkulunAdi", "OkulMuduru", "MudurUnvani", "OkulMdYrd", "KimlikNo", "BelgeResimli"}));
+    ASSERT_EQ(rows.Rows.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows.Rows[i][0].toInt(), i + 1);
+        EXPECT_EQ(rows.Rows[i][1].toString(), QStringLiteral("Okul %1").arg(i + 1));
+        EXPECT_TRUE(rows.Rows[i][3].isNull());
+        EXPECT_EQ(rows.Rows[i][5], QVariant(12345678901LL + i));
+        EXPECT_EQ(rows.Rows[i][6], QVariant(true));
+    }
+    EXPECT_EQ(rows.Fields[1].Size, 80);
+    EXPECT_EQ(rows.Fields[5].Type, SqlType::BigInt);
+    EXPECT_DOUBLE_EQ(Run(db, QStringLiteral("SELECT Version FROM Information.Tables")).Rows[0][0].toDouble(), 1.33);
+
+    // New rows continue the numbering; a conversion that would lose data fails and changes nothing.
+    EXPECT_EQ(Run(db, QStringLiteral("INSERT INTO Parametreler (OkulunAdi) VALUES ('Yeni')")).LastIdentity.toInt(), 4);
+    Run(db, QStringLiteral("UPDATE Parametreler SET OkulMdYrd = 'harf' WHERE KayitNo = 4"));
+    EXPECT_NE(ErrorCodeOf([&] { Run(db, QStringLiteral("ALTER TABLE Parametreler ALTER COLUMN OkulMdYrd AS Integer VERSION 1.34")); }), 0);
+    EXPECT_NE(ErrorCodeOf([&] { Run(db, QStringLiteral("ALTER TABLE Parametreler ALTER COLUMN OkulMuduru AS VarChar(3) VERSION 1.34")); }), 0);
+    EXPECT_EQ(Run(db, QStringLiteral("SELECT * FROM Parametreler")).Rows.size(), 4u);
+    EXPECT_DOUBLE_EQ(Run(db, QStringLiteral("SELECT Version FROM Information.Tables")).Rows[0][0].toDouble(), 1.33);
+}
+
+TEST_P(EngineTest, PhotosMoveToTheirOwnTable)
+{
+    TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2020"), QStringLiteral("2020"));
+    Run(db, QStringLiteral("CREATE TABLE \"OgrenciBilgileri\" (KayitNo Integer Generated by Default as Identity, "
+                           "Adi VarChar(20) Collate \"TRK_CI\", Resim BLOB, CONSTRAINT IdxPrimary PRIMARY KEY (KayitNo)) VERSION 1.20"));
+    Run(db, QStringLiteral("CREATE TABLE \"OgrenciResimleri\" (KayitNo Integer, Resim BLOB, "
+                           "CONSTRAINT IdxPrimary PRIMARY KEY (KayitNo)) VERSION 1.40"));
+    const QByteArray photo("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
+    for (int i = 1; i <= 3; ++i)
+        Run(db, QStringLiteral("INSERT INTO OgrenciBilgileri (Adi, Resim) VALUES (:Adi, :Resim)"),
+            {{"Adi", QStringLiteral("Öğrenci %1").arg(i)}, {"Resim", photo + char(i)}});
+    Run(db, QStringLiteral("INSERT INTO OgrenciResimleri (KayitNo, Resim) VALUES (2, :Resim)"), {{"Resim", QByteArray("kept")}});
+
+    const EngineResult copy = Run(db, QStringLiteral(
+        "INSERT INTO \"OgrenciResimleri\" (KayitNo, Resim)\nSELECT KayitNo, Resim FROM \"OgrenciBilgileri\" X\n"
+        "WHERE NOT EXISTS (SELECT KayitNo FROM \"OgrenciResimleri\"\nWHERE KayitNo = X.KayitNo )"));
+    EXPECT_EQ(copy.RowsAffected, 2);
+    Run(db, QStringLiteral("ALTER TABLE \"OgrenciBilgileri\"\nDROP COLUMN Resim\nVERSION 1.30"));
+
+    const EngineResult photos = Run(db, QStringLiteral("SELECT * FROM OgrenciResimleri ORDER BY KayitNo"));
+    ASSERT_EQ(photos.Rows.size(), 3u);
+    EXPECT_EQ(photos.Fields[1].Type, SqlType::Blob);
+    EXPECT_EQ(photos.Rows[0][1].toByteArray(), photo + char(1));
+    EXPECT_EQ(photos.Rows[1][1].toByteArray(), QByteArray("kept"));
+    EXPECT_EQ(photos.Rows[2][1].toByteArray(), photo + char(3));
+    EXPECT_EQ(Run(db, QStringLiteral("SELECT * FROM OgrenciBilgileri")).Fields.size(), 2u);
+}
+
+TEST_P(EngineTest, ConflictingChangesAreDetected)
+{
+    TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
+    Run(db, StudentsTableSql);
+    Run(db, QStringLiteral("INSERT INTO OgrenciBilgileri (Adi, Soyadi) VALUES ('ali', 'Kaya')"));
+    const QVariantMap read{{"KayitNo", 1}, {"Adi", QStringLiteral("ali")}, {"Soyadi", QStringLiteral("Kaya")}, {"DogumTarihi", QVariant()}};
+
+    db.Connection().UpdateRow("OgrenciBilgileri", read, {{"Soyadi", QStringLiteral("Yılmaz")}});
+    EXPECT_EQ(ErrorCodeOf([&] { db.Connection().UpdateRow("OgrenciBilgileri", read, {{"Adi", QStringLiteral("Veli")}}); }),
+              EEDBError::RowChanged);
+
+    QVariantMap current = read;
+    current["Soyadi"] = QStringLiteral("Yılmaz");
+    // Another installation changes only the case: still a change.
+    Run(db, QStringLiteral("UPDATE OgrenciBilgileri SET Adi = 'ALİ'"));
+    EXPECT_EQ(ErrorCodeOf([&] { db.Connection().DeleteRow("OgrenciBilgileri", current); }), EEDBError::RowChanged);
+    current["Adi"] = QStringLiteral("ALİ");
+    Run(db, QStringLiteral("DELETE FROM OgrenciBilgileri"));
+    EXPECT_EQ(ErrorCodeOf([&] { db.Connection().UpdateRow("OgrenciBilgileri", current, {{"Adi", QStringLiteral("x")}}); }),
+              EEDBError::RowDeleted);
+    EXPECT_EQ(ErrorCodeOf([&] { db.Connection().DeleteRow("OgrenciBilgileri", current); }), EEDBError::RowDeleted);
+}
+
+TEST_P(EngineTest, RepairEmptyAndDropTables)
+{
+    TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
+    Run(db, StudentsTableSql);
+    Run(db, QStringLiteral("CREATE TABLE \"OgrenciResimleri\" (KayitNo Integer, Resim BLOB, CONSTRAINT IdxPrimary PRIMARY KEY (KayitNo)) VERSION 1.40"));
+    Run(db, QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES ('a')"));
+    Run(db, QStringLiteral("REPAIR TABLE \"OgrenciBilgileri\""));
+    Run(db, QStringLiteral("EMPTY TABLE \"OgrenciBilgileri\""));
+    EXPECT_TRUE(Run(db, QStringLiteral("SELECT * FROM OgrenciBilgileri")).Rows.empty());
+    Run(db, QStringLiteral("DROP TABLE \"OgrenciResimleri\""));
+    EXPECT_EQ(Column(Run(db, QStringLiteral("SELECT * FROM Information.Tables"))), QStringList({"OgrenciBilgileri"}));
+
+    const struct {
+        const char* sql;
+        int code;
+    } failures[] = {
+        {"DROP TABLE \"OgrenciResimleri\"", EEDBError::NotFound},
+        {"SELECT * FROM Yok", EEDBError::NotFound},
+        {"SELEKT * FROM OgrenciBilgileri", EEDBError::Syntax},
+        {"SELECT * FROM OgrenciBilgileri WHERE (", EEDBError::Syntax},
+        {"CREATE DATABASE \"X\" PATH 'x'", EEDBError::Syntax},
+        {"INSERT INTO OgrenciBilgileri (KayitNo, Adi) VALUES (1, 'a'), (1, 'b')", EEDBError::Constraint},
+        {"INSERT INTO OgrenciBilgileri (KimlikNo) VALUES ('on iki')", EEDBError::Constraint},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.sql);
+        EXPECT_EQ(ErrorCodeOf([&] { Run(db, QString::fromUtf8(f.sql)); }), f.code);
+    }
+    EXPECT_TRUE(Run(db, QStringLiteral("SELECT * FROM OgrenciBilgileri")).Rows.empty());
+}
