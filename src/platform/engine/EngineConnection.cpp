@@ -1,29 +1,10 @@
 #include "EngineConnection.h"
 
-#include <QSqlField>
-#include <QSqlRecord>
-
 #include <QSet>
 
 namespace {
 
 QString Key(const QString& name) { return name.toLower(); }
-
-SqlType TypeOfValue(const QSqlField& field)
-{
-    switch (field.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt: return SqlType::Integer;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return SqlType::BigInt;
-    case QMetaType::Double: return SqlType::Float;
-    case QMetaType::Bool: return SqlType::Boolean;
-    case QMetaType::QDate: return SqlType::Date;
-    case QMetaType::QDateTime: return SqlType::Timestamp;
-    case QMetaType::QByteArray: return SqlType::Blob;
-    default: return SqlType::Clob;
-    }
-}
 
 }  // namespace
 
@@ -337,43 +318,29 @@ EngineResult EngineConnection::RunData(const DataStatement& statement, const Eng
     if (returnsIdentity)
         sql += QStringLiteral(" RETURNING ") + QuoteSqlName(identity->Name);
 
-    QSqlQuery query = Run(sql, bound, target);
-    EngineResult result;
-    if (!statement.ReturnsRows) {
-        // Returned rows are read first: SQLite counts the rows once they are all through.
-        while (returnsIdentity && query.next())
-            result.LastIdentity = EngineValue(query.value(0), &*identity);
-        result.RowsAffected = query.numRowsAffected();
-        if (returnsIdentity) {
-            const QString sync = flavor_.IdentitySyncSql(*target);
-            if (!sync.isEmpty())
-                Run(sync, {}, target);
-        }
-        return result;
+    if (statement.ReturnsRows) {
+        QSqlDatabase db = Db();
+        const auto columnOf = [&tables](const QString& name) -> const ColumnDef* {
+            for (const TableDef* table : tables) {
+                const int index = table->IndexOf(name);
+                if (index >= 0)
+                    return &table->Columns[static_cast<std::size_t>(index)];
+            }
+            return nullptr;
+        };
+        return flavor_.Select(db, sql, bound, columnOf, target);
     }
 
-    const QSqlRecord record = query.record();
-    std::vector<const ColumnDef*> columns;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString name = record.fieldName(i);
-        const ColumnDef* column = nullptr;
-        for (const TableDef* table : tables) {
-            const int index = table->IndexOf(name);
-            if (index >= 0) {
-                column = &table->Columns[static_cast<std::size_t>(index)];
-                break;
-            }
-        }
-        columns.push_back(column);
-        result.Fields.push_back(column ? EngineField{name, column->Type, column->Size, false}
-                                       : EngineField{name, TypeOfValue(record.field(i)), 0, true});
-    }
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row.append(flavor_.FromStorage(query.value(i), columns[static_cast<std::size_t>(i)]));
-        result.Rows.push_back(std::move(row));
+    QSqlQuery query = Run(sql, bound, target);
+    EngineResult result;
+    // Returned rows are read first: SQLite counts the rows once they are all through.
+    while (returnsIdentity && query.next())
+        result.LastIdentity = EngineValue(query.value(0), &*identity);
+    result.RowsAffected = query.numRowsAffected();
+    if (returnsIdentity) {
+        const QString sync = flavor_.IdentitySyncSql(*target);
+        if (!sync.isEmpty())
+            Run(sync, {}, target);
     }
     return result;
 }

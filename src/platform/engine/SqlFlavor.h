@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EEDBError.h"
+#include "EngineResult.h"
 #include "SqlLexer.h"
 #include "SqlSchema.h"
 
@@ -45,6 +46,12 @@ public:
     // both null included, texts compared case by case.
     virtual QString SameValueSql(const QString& quotedColumn, const QString& parameter,
                                  const ColumnDef& column) const = 0;
+
+    // Runs a statement that returns rows. `columnOf` gives the declared
+    // column of a result column's name, null for computed ones.
+    using ColumnLookup = std::function<const ColumnDef*(const QString& name)>;
+    virtual EngineResult Select(QSqlDatabase& connection, const QString& sql, const EngineParams& params,
+                                const ColumnLookup& columnOf, const TableDef* table) const;
 
     // Values to and from storage; `column` is null for computed columns.
     virtual QVariant ToStorage(const QVariant& value) const = 0;
