@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -96,6 +97,34 @@ TEST(LocalEngine, KilledProgramLeavesEveryCommittedRow)
     const EngineResult rows = db.Execute(QStringLiteral("SELECT COUNT(*) AS Sayi, MAX(BelgeNo) AS Son FROM OgrenciBilgileri"));
     EXPECT_GE(rows.Rows[0][0].toInt(), committed);
     EXPECT_EQ(rows.Rows[0][0].toInt(), rows.Rows[0][1].toInt()) << "no row is missing in between";
+}
+
+TEST(LocalEngine, RepairReportsADamagedFile)
+{
+    TestFolder folder;
+    {
+        LocalSession local(folder.Path(""));
+        local.session->Catalog().Execute(QStringLiteral("CREATE DATABASE \"Parvolenkaæ2024\" PATH '2024'"));
+        EngineConnection& db = local.database->Connection();
+        db.Execute(StudentsTableSql);
+        db.StartTransaction();
+        for (int i = 0; i < 2000; ++i)
+            db.Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (Adi, OkulunAdi) VALUES ('Öğrenci', :Okul)"),
+                       {{"Okul", QStringLiteral("Okul %1").arg(i)}});
+        db.Commit();
+        db.RunNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    // Overwrite pages in the middle of the file, as a failing disk would.
+    QFile file(folder.Path("2024/EDBDatabase.sqlite"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 40'000);
+    file.seek(file.size() / 2);
+    file.write(QByteArray(8192, '\x5A'));
+    file.close();
+
+    LocalSession local(folder.Path(""));
+    EXPECT_EQ(ErrorCodeOf([&] { local.database->Connection().Execute(QStringLiteral("REPAIR TABLE \"OgrenciBilgileri\"")); }),
+              EEDBError::Damaged);
 }
 
 TEST(RemoteEngine, UnreachableServerNamesItsAddressQuickly)

@@ -251,3 +251,22 @@ TEST_P(EngineTest, RepairEmptyAndDropTables)
     }
     EXPECT_TRUE(Run(db, QStringLiteral("SELECT * FROM OgrenciBilgileri")).Rows.empty());
 }
+
+TEST_P(EngineTest, TransactionsCommitOrRollBackTogether)
+{
+    TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
+    EngineConnection& connection = db.Connection();
+    connection.Execute(StudentsTableSql);
+    connection.StartTransaction();
+    connection.Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES ('kalır')"));
+    connection.Commit();
+    connection.StartTransaction();
+    connection.Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES ('gider')"));
+    connection.Execute(QStringLiteral("ALTER TABLE OgrenciBilgileri ADD COLUMN Gecici Integer VERSION 1.41"));
+    EXPECT_THROW(connection.StartTransaction(), EEDBError);
+    connection.Rollback();
+
+    EXPECT_EQ(Column(connection.Execute(QStringLiteral("SELECT Adi FROM OgrenciBilgileri"))), QStringList({QStringLiteral("kalır")}));
+    EXPECT_EQ(connection.Table(QStringLiteral("OgrenciBilgileri"))->Columns.size(), 18u);
+    EXPECT_DOUBLE_EQ(connection.Execute(QStringLiteral("SELECT Version FROM Information.Tables")).Rows[0][0].toDouble(), 1.4);
+}
