@@ -158,14 +158,21 @@ void BM_ShellReadAll(benchmark::State& state)
         RunShell(Shared().File(QStringLiteral("Students")), input);
 }
 
+// The database of that name with an empty students table.
+EngineConnection& EmptyStudents(const QString& name)
+{
+    EngineConnection& db = Shared().Open(name);
+    if (!db.Table(QStringLiteral("OgrenciBilgileri")))
+        db.Execute(StudentsTable);
+    db.Execute(QStringLiteral("EMPTY TABLE \"OgrenciBilgileri\""));
+    return db;
+}
+
 void BM_EngineInserts(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        EngineConnection& db = Shared().Open(QStringLiteral("EngineInserts"));
-        if (!db.Table(QStringLiteral("OgrenciBilgileri")))
-            db.Execute(StudentsTable);
-        db.Execute(QStringLiteral("EMPTY TABLE \"OgrenciBilgileri\""));
+        EngineConnection& db = EmptyStudents(QStringLiteral("EngineInserts"));
         state.ResumeTiming();
         for (int i = 1; i <= SingleInserts; ++i)
             db.Execute(InsertStudent(i));
@@ -187,10 +194,7 @@ void BM_ShellInserts(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        EngineConnection& db = Shared().Open(QStringLiteral("ShellInserts"));
-        if (!db.Table(QStringLiteral("OgrenciBilgileri")))
-            db.Execute(StudentsTable);
-        db.Execute(QStringLiteral("EMPTY TABLE \"OgrenciBilgileri\""));
+        EmptyStudents(QStringLiteral("ShellInserts"));
         Shared().database->Close();
         state.ResumeTiming();
         RunShell(Shared().File(QStringLiteral("ShellInserts")), input);

@@ -345,18 +345,30 @@ EngineResult EngineConnection::RunData(const DataStatement& statement, const Eng
     return result;
 }
 
+// One text per column that `values` holds, with the value bound as a
+// parameter named `prefix` + the column's position.
+QStringList EngineConnection::ColumnTerms(const TableDef& table, const QVariantMap& values, const QString& prefix,
+                                          const std::function<QString(const ColumnDef&, const QString&)>& term,
+                                          EngineParams& params)
+{
+    QStringList terms;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+        const ColumnDef& column = table.Columns[i];
+        if (!values.contains(column.Name))
+            continue;
+        const QString name = prefix + QString::number(i);
+        terms.append(term(column, u':' + name));
+        params.emplace_back(name, values.value(column.Name));
+    }
+    return terms;
+}
+
 // Conditions that hold while the row still has all the original values.
 QString EngineConnection::SameRowSql(const TableDef& table, const QVariantMap& original, EngineParams& params) const
 {
-    QStringList conditions;
-    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
-        const ColumnDef& column = table.Columns[i];
-        if (!original.contains(column.Name))
-            continue;
-        const QString name = QStringLiteral("old%1").arg(i);
-        conditions.append(flavor_.SameValueSql(QuoteSqlName(column.Name), u':' + name, column));
-        params.emplace_back(name, original.value(column.Name));
-    }
+    const QStringList conditions = ColumnTerms(table, original, QStringLiteral("old"), [&](const ColumnDef& column, const QString& parameter) {
+        return flavor_.SameValueSql(QuoteSqlName(column.Name), parameter, column);
+    }, params);
     if (conditions.isEmpty())
         throw EEDBError(EEDBError::Backend, QStringLiteral("'%1' tablosunda kaydın eski değerleri verilmedi.").arg(table.Name));
     return conditions.join(QStringLiteral(" AND "));
@@ -387,16 +399,10 @@ QString EngineConnection::SameRowSql(const TableDef& table, const QVariantMap& o
 void EngineConnection::UpdateRow(const QString& tableName, const QVariantMap& original, const QVariantMap& changed)
 {
     const TableDef table = RequireTable(tableName);
-    QStringList assignments;
     EngineParams params;
-    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
-        const ColumnDef& column = table.Columns[i];
-        if (!changed.contains(column.Name))
-            continue;
-        const QString name = QStringLiteral("new%1").arg(i);
-        assignments.append(QStringLiteral("%1 = :%2").arg(QuoteSqlName(column.Name), name));
-        params.emplace_back(name, changed.value(column.Name));
-    }
+    const QStringList assignments = ColumnTerms(table, changed, QStringLiteral("new"), [](const ColumnDef& column, const QString& parameter) {
+        return QStringLiteral("%1 = %2").arg(QuoteSqlName(column.Name), parameter);
+    }, params);
     if (assignments.isEmpty())
         return;
     const QString same = SameRowSql(table, original, params);

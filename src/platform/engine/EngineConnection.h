@@ -62,6 +62,9 @@ private:
     void Rebuild(const TableDef& from, const TableDef& to, const std::vector<QString>& sourceOf);
     std::vector<const TableDef*> TablesNamedIn(const std::vector<SqlToken>& tokens) const;
     QString DeclaredName(const QString& name) const;
+    static QStringList ColumnTerms(const TableDef& table, const QVariantMap& values, const QString& prefix,
+                                   const std::function<QString(const ColumnDef&, const QString&)>& term,
+                                   EngineParams& params);
     QString SameRowSql(const TableDef& table, const QVariantMap& original, EngineParams& params) const;
     [[noreturn]] void RaiseConflict(const TableDef& table, const QVariantMap& original);
 

@@ -79,6 +79,7 @@ private:
     ColumnDef ColumnDefinition(const QString& name);
     QString DefaultValue();
     std::optional<double> VersionClause();
+    QStringList PrimaryKeyColumns();
     CreateTableStatement CreateTable();
     AlterTableStatement AlterTable();
 
@@ -172,6 +173,20 @@ std::optional<double> Parser::VersionClause()
     return version;
 }
 
+// PRIMARY KEY (column, ...)
+QStringList Parser::PrimaryKeyColumns()
+{
+    Expect(u"PRIMARY");
+    Expect(u"KEY");
+    ExpectSymbol(u"(");
+    QStringList columns;
+    do
+        columns.append(ExpectName());
+    while (AcceptSymbol(u","));
+    ExpectSymbol(u")");
+    return columns;
+}
+
 CreateTableStatement Parser::CreateTable()
 {
     CreateTableStatement statement;
@@ -181,13 +196,7 @@ CreateTableStatement Parser::CreateTable()
     do {
         if (Accept(u"CONSTRAINT")) {
             table.PrimaryKeyName = ExpectName();
-            Expect(u"PRIMARY");
-            Expect(u"KEY");
-            ExpectSymbol(u"(");
-            do
-                table.PrimaryKey.append(ExpectName());
-            while (AcceptSymbol(u","));
-            ExpectSymbol(u")");
+            table.PrimaryKey = PrimaryKeyColumns();
         } else {
             ColumnDef column = ColumnDefinition();
             if (table.IndexOf(column.Name) >= 0)
@@ -223,13 +232,7 @@ AlterTableStatement Parser::AlterTable()
             if (Accept(u"CONSTRAINT")) {
                 clause.kind = AlterClause::AddPrimaryKey;
                 clause.Name = ExpectName();
-                Expect(u"PRIMARY");
-                Expect(u"KEY");
-                ExpectSymbol(u"(");
-                do
-                    clause.Columns.append(ExpectName());
-                while (AcceptSymbol(u","));
-                ExpectSymbol(u")");
+                clause.Columns = PrimaryKeyColumns();
             } else {
                 Accept(u"COLUMN");
                 clause.kind = AlterClause::AddColumn;
