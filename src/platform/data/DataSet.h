@@ -1,0 +1,149 @@
+#pragma once
+
+#include "Field.h"
+
+#include "platform/text/Exception.h"
+
+#include <QObject>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+enum class TDataAction { daFail, daAbort, daRetry };
+
+// What data sources and their controls are told.
+enum class TDataEvent {
+    deFieldChange,     // a field of the current record changed (the field is given)
+    deRecordChange,    // the current record's values changed
+    deDataSetChange,   // the records changed (opened, refreshed, appended, deleted)
+    deDataSetScroll,   // another record became current
+    deUpdateState,     // the state changed
+    deUpdateRecord,    // controls write their pending edits into the fields now
+};
+
+struct TLocateOptions {
+    bool CaseInsensitive = false;  // texts compared by Turkish rules without regard to case
+    bool PartialKey = false;       // a text matches when it starts with the value
+};
+
+// An error raised by a data set of its own (not by the database): a value a
+// field refuses, a state that does not allow the operation.
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Records of a table or query with a current record, states and events.
+// Derived classes supply the storage (InternalOpen, InternalPost, ...);
+// this class keeps the rows, the current position and the edit buffer.
+class TDataSet : public QObject {
+    Q_OBJECT
+
+public:
+    using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
+    using TDataSetErrorEvent = std::function<void(TDataSet&, const Exception&, TDataAction&)>;
+
+    explicit TDataSet(QObject* owner = nullptr);
+    ~TDataSet() override;
+
+    TDataSetState State() const { return state_; }
+    bool Active() const { return state_ != TDataSetState::dsInactive; }
+    void SetActive(bool active);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);  // returns how far it moved
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const;
+    int RecordCount() const;
+    int RecNo() const;  // 1-based position, 0 when empty
+
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void Refresh();
+    // Posts a modified record, cancels an unmodified one.
+    void CheckBrowseMode();
+
+    bool Locate(const QString& keyField, const QVariant& value, TLocateOptions options = {});
+    bool Modified() const { return modified_; }
+
+    const std::vector<std::unique_ptr<TField>>& Fields() const { return fields_; }
+    TField* FindField(const QString& name) const;
+    TField& FieldByName(const QString& name) const;  // raises EDatabaseError when missing
+
+    void DisableControls() { ++disableCount_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // Whether Edit, Append and Delete are possible at all.
+    virtual bool CanModify() const { return true; }
+
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    TDataSetNotifyEvent OnNewRecord;
+    TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
+
+    // The value of a field in the current record (or the edit buffer).
+    QVariant FieldValue(int index) const;
+    void SetFieldValue(const TField& field, const QVariant& value);
+
+signals:
+    void Notified(TDataEvent event, TField* field);
+
+protected:
+    struct TFieldDef {
+        QString Name;
+        TFieldType Type = TFieldType::ftString;
+        int Size = 0;
+        bool ReadOnly = false;
+    };
+
+    // Reads the records; fills the field definitions and the rows.
+    virtual void InternalOpen(std::vector<TFieldDef>& fields, std::vector<QVariantList>& rows) = 0;
+    virtual void InternalClose() {}
+    // Stores a new record (`original` empty) or a changed one; may update
+    // `values` with what the storage filled in (identity, defaults).
+    virtual void InternalPost(const QVariantList& original, QVariantList& values) = 0;
+    virtual void InternalDelete(const QVariantList& original) = 0;
+    // Checks that the current record may be edited.
+    virtual void InternalEdit(const QVariantList&) {}
+    // Index of the field whose value finds the current record again after
+    // a refresh, -1 when there is none.
+    virtual int KeyFieldIndex() const { return -1; }
+
+    void Notify(TDataEvent event, TField* field = nullptr);
+
+private:
+    void Fire(const TDataSetNotifyEvent& event) { if (event) event(*this); }
+    void SetState(TDataSetState state);
+    void CheckActive() const;
+    void StartInsert(bool atEnd);
+    void MoveTo(qsizetype row);
+    void RunWithErrorEvent(const TDataSetErrorEvent& handler, const std::function<void()>& work);
+    void Load();
+
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<QVariantList> rows_;
+    qsizetype current_ = -1;
+    QVariantList buffer_;       // the record being edited or inserted
+    qsizetype insertAt_ = -1;   // where an inserted record goes
+    TDataSetState state_ = TDataSetState::dsInactive;
+    bool bof_ = true;
+    bool eof_ = true;
+    bool modified_ = false;
+    int disableCount_ = 0;
+};
