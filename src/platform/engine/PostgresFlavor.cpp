@@ -120,7 +120,11 @@ QStringList PostgresFlavor::ServerObjectsSql()
     };
 }
 
-void PostgresFlavor::Prepare(QSqlDatabase&) const {}
+void PostgresFlavor::Prepare(QSqlDatabase& connection) const
+{
+    // Notices such as "already exists, skipping" are no news to the program.
+    QSqlQuery(connection).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+}
 
 QString PostgresFlavor::CreateTableSql(const TableDef& table, const QString& name) const
 {

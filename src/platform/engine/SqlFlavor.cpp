@@ -16,7 +16,7 @@ const QSet<QString>& Keywords()
               "ORDER", "BY", "GROUP", "HAVING", "DISTINCT", "AS", "INSERT", "INTO", "VALUES", "UPDATE", "SET",
               "DELETE", "ASC", "DESC", "JOIN", "LEFT", "RIGHT", "INNER", "OUTER", "CROSS", "ON", "BETWEEN", "TRUE",
               "FALSE", "CASE", "WHEN", "THEN", "ELSE", "END", "ALL", "ANY", "UNION", "EXCEPT", "INTERSECT",
-              "LIMIT", "OFFSET", "CAST", "FOR", "INTEGER", "INT", "BIGINT", "SMALLINT", "VARCHAR", "DATE",
+              "LIMIT", "OFFSET", "CAST", "FOR", "DEFAULT", "INTEGER", "INT", "BIGINT", "SMALLINT", "VARCHAR", "DATE",
               "BOOLEAN", "FLOAT", "DOUBLE", "TIMESTAMP", "CLOB", "BLOB"})
             set.insert(QString::fromLatin1(word));
         return set;

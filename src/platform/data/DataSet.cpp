@@ -1,0 +1,381 @@
+#include "DataSet.h"
+
+#include "platform/engine/TurkishText.h"
+
+TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
+
+TDataSet::~TDataSet() = default;
+
+void TDataSet::Notify(TDataEvent event, TField* field)
+{
+    if (disableCount_ == 0)
+        emit Notified(event, field);
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ > 0 && --disableCount_ == 0) {
+        Notify(TDataEvent::deUpdateState);
+        Notify(TDataEvent::deDataSetChange);
+    }
+}
+
+void TDataSet::SetState(TDataSetState state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    Notify(TDataEvent::deUpdateState);
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("Veri kümesi kapalıyken bu işlem yapılamaz."));
+}
+
+void TDataSet::SetActive(bool active)
+{
+    if (active == Active())
+        return;
+    if (active) {
+        Fire(BeforeOpen);
+        Load();
+        SetState(TDataSetState::dsBrowse);
+        Notify(TDataEvent::deDataSetChange);
+        Fire(AfterOpen);
+        if (!IsEmpty())
+            Fire(AfterScroll);
+        return;
+    }
+    Fire(BeforeClose);
+    InternalClose();
+    rows_.clear();
+    buffer_.clear();
+    current_ = -1;
+    bof_ = eof_ = true;
+    modified_ = false;
+    SetState(TDataSetState::dsInactive);
+    Notify(TDataEvent::deDataSetChange);
+    Fire(AfterClose);
+}
+
+void TDataSet::Load()
+{
+    std::vector<TFieldDef> defs;
+    std::vector<QVariantList> rows;
+    InternalOpen(defs, rows);
+    // Fields of the same layout stay, so that whoever holds one keeps it.
+    const bool sameLayout = defs.size() == fields_.size()
+                            && std::equal(defs.begin(), defs.end(), fields_.begin(), [](const TFieldDef& def, const auto& field) {
+                                   return def.Name == field->FieldName() && def.Type == field->DataType()
+                                          && def.Size == field->Size();
+                               });
+    if (!sameLayout) {
+        fields_.clear();
+        for (const TFieldDef& def : defs) {
+            fields_.push_back(std::make_unique<TField>(*this, def.Name, def.Type, def.Size, static_cast<int>(fields_.size())));
+            fields_.back()->SetReadOnly(def.ReadOnly);
+        }
+    }
+    rows_ = std::move(rows);
+    current_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+}
+
+bool TDataSet::IsEmpty() const { return rows_.empty() && state_ != TDataSetState::dsInsert; }
+
+int TDataSet::RecordCount() const { return static_cast<int>(rows_.size()); }
+
+int TDataSet::RecNo() const
+{
+    if (state_ == TDataSetState::dsInsert)
+        return static_cast<int>(insertAt_) + 1;
+    return static_cast<int>(current_) + 1;
+}
+
+TField* TDataSet::FindField(const QString& name) const
+{
+    for (const auto& field : fields_) {
+        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    }
+    return nullptr;
+}
+
+TField& TDataSet::FieldByName(const QString& name) const
+{
+    TField* field = FindField(name);
+    if (!field)
+        throw EDatabaseError(QStringLiteral("'%1' alanı bulunamadı.").arg(name));
+    return *field;
+}
+
+QVariant TDataSet::FieldValue(int index) const
+{
+    const auto i = static_cast<qsizetype>(index);
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+        return i < buffer_.size() ? buffer_.at(i) : QVariant();
+    if (current_ < 0 || current_ >= static_cast<qsizetype>(rows_.size()))
+        return {};
+    return rows_[static_cast<std::size_t>(current_)].value(i);
+}
+
+void TDataSet::SetFieldValue(const TField& field, const QVariant& value)
+{
+    buffer_[field.Index()] = value;
+    modified_ = true;
+    Notify(TDataEvent::deFieldChange, const_cast<TField*>(&field));
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        return;
+    Notify(TDataEvent::deUpdateRecord);
+    if (modified_)
+        Post();
+    else
+        Cancel();
+}
+
+void TDataSet::MoveTo(qsizetype row)
+{
+    current_ = rows_.empty() ? -1 : std::clamp<qsizetype>(row, 0, static_cast<qsizetype>(rows_.size()) - 1);
+}
+
+void TDataSet::First()
+{
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    MoveTo(0);
+    bof_ = true;
+    eof_ = rows_.empty();
+    Notify(TDataEvent::deDataSetScroll);
+    Fire(AfterScroll);
+}
+
+void TDataSet::Last()
+{
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    MoveTo(static_cast<qsizetype>(rows_.size()) - 1);
+    eof_ = true;
+    bof_ = rows_.empty();
+    Notify(TDataEvent::deDataSetScroll);
+    Fire(AfterScroll);
+}
+
+void TDataSet::Next() { MoveBy(1); }
+
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckBrowseMode();
+    if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_))
+        return 0;
+    Fire(BeforeScroll);
+    const qsizetype last = static_cast<qsizetype>(rows_.size()) - 1;
+    const qsizetype target = current_ + distance;
+    const qsizetype from = current_;
+    bof_ = eof_ = false;
+    if (target > last)
+        eof_ = true;
+    if (target < 0)
+        bof_ = true;
+    MoveTo(target);
+    Notify(TDataEvent::deDataSetScroll);
+    Fire(AfterScroll);
+    return static_cast<int>(current_ - from);
+}
+
+void TDataSet::Append() { StartInsert(true); }
+
+void TDataSet::Insert() { StartInsert(false); }
+
+void TDataSet::StartInsert(bool atEnd)
+{
+    CheckBrowseMode();
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Veri kümesi salt okunur; kayıt eklenemez."));
+    Fire(BeforeInsert);
+    Fire(BeforeScroll);
+    buffer_ = QVariantList(static_cast<qsizetype>(fields_.size()));
+    insertAt_ = atEnd || current_ < 0 ? static_cast<qsizetype>(rows_.size()) : current_;
+    SetState(TDataSetState::dsInsert);
+    Fire(OnNewRecord);
+    modified_ = false;
+    Notify(TDataEvent::deDataSetChange);
+    Fire(AfterInsert);
+    Fire(AfterScroll);
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+        return;
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Veri kümesi salt okunur; kayıt değiştirilemez."));
+    if (rows_.empty())
+        return Append();
+    Fire(BeforeEdit);
+    RunWithErrorEvent(OnEditError, [&] { InternalEdit(rows_[static_cast<std::size_t>(current_)]); });
+    buffer_ = rows_[static_cast<std::size_t>(current_)];
+    modified_ = false;
+    SetState(TDataSetState::dsEdit);
+    Notify(TDataEvent::deRecordChange);
+    Fire(AfterEdit);
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        return;
+    Notify(TDataEvent::deUpdateRecord);
+    for (const auto& field : fields_) {
+        if (field->Required() && field->IsNull())
+            throw EDatabaseError(QStringLiteral("'%1' alanı boş bırakılamaz.").arg(field->DisplayLabel()));
+    }
+    Fire(BeforePost);
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    RunWithErrorEvent(OnPostError, [&] {
+        QVariantList values = buffer_;
+        InternalPost(inserting ? QVariantList() : rows_[static_cast<std::size_t>(current_)], values);
+        buffer_ = std::move(values);
+    });
+    if (state_ != (inserting ? TDataSetState::dsInsert : TDataSetState::dsEdit))
+        return;  // an error handler settled the record (cancelled, refreshed) and retried nothing
+    if (inserting) {
+        rows_.insert(rows_.begin() + insertAt_, buffer_);
+        current_ = insertAt_;
+    } else {
+        rows_[static_cast<std::size_t>(current_)] = buffer_;
+    }
+    buffer_.clear();
+    modified_ = false;
+    bof_ = eof_ = false;
+    SetState(TDataSetState::dsBrowse);
+    Notify(TDataEvent::deDataSetChange);
+    Fire(AfterPost);
+}
+
+void TDataSet::Cancel()
+{
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        return;
+    Fire(BeforeCancel);
+    buffer_.clear();
+    modified_ = false;
+    SetState(TDataSetState::dsBrowse);
+    Notify(TDataEvent::deDataSetChange);
+    Fire(AfterCancel);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (state_ == TDataSetState::dsInsert)
+        return Cancel();
+    if (rows_.empty())
+        throw EDatabaseError(QStringLiteral("Silinecek kayıt yok."));
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Veri kümesi salt okunur; kayıt silinemez."));
+    Fire(BeforeDelete);
+    Fire(BeforeScroll);
+    RunWithErrorEvent(OnDeleteError, [&] { InternalDelete(rows_[static_cast<std::size_t>(current_)]); });
+    if (current_ < 0 || current_ >= static_cast<qsizetype>(rows_.size()))
+        return;  // an error handler refreshed the records
+    rows_.erase(rows_.begin() + current_);
+    buffer_.clear();
+    modified_ = false;
+    MoveTo(current_);
+    bof_ = current_ <= 0;
+    eof_ = rows_.empty();
+    SetState(TDataSetState::dsBrowse);
+    Notify(TDataEvent::deDataSetChange);
+    Fire(AfterDelete);
+    Fire(AfterScroll);
+}
+
+void TDataSet::Refresh()
+{
+    CheckBrowseMode();
+    const int key = KeyFieldIndex();
+    const QVariant keyValue = key >= 0 ? FieldValue(key) : QVariant();
+    const qsizetype position = current_;
+    Load();
+    qsizetype found = -1;
+    for (qsizetype i = 0; key >= 0 && !keyValue.isNull() && i < static_cast<qsizetype>(rows_.size()); ++i) {
+        if (rows_[static_cast<std::size_t>(i)].at(key) == keyValue) {
+            found = i;
+            break;
+        }
+    }
+    MoveTo(found >= 0 ? found : position);
+    bof_ = current_ <= 0;
+    eof_ = rows_.empty();
+    Notify(TDataEvent::deDataSetChange);
+}
+
+bool TDataSet::Locate(const QString& keyField, const QVariant& value, TLocateOptions options)
+{
+    CheckBrowseMode();
+    const TField& field = FieldByName(keyField);
+    const int column = field.Index();
+    const auto matches = [&]() -> std::function<bool(const QVariant&)> {
+        if (value.isNull())
+            return [](const QVariant& stored) { return stored.isNull(); };
+        if (field.IsText()) {
+            const QString needle = options.CaseInsensitive ? TurkishText::Fold(value.toString()) : value.toString();
+            return [needle, options](const QVariant& stored) {
+                if (stored.isNull())
+                    return false;
+                const QString text = options.CaseInsensitive ? TurkishText::Fold(stored.toString()) : stored.toString();
+                return options.PartialKey ? text.startsWith(needle) : text == needle;
+            };
+        }
+        QVariant wanted;
+        try {
+            wanted = field.Converted(value);
+        } catch (const EDatabaseError&) {
+            return [](const QVariant&) { return false; };  // no record holds a value the field cannot
+        }
+        return [wanted](const QVariant& stored) { return stored == wanted; };
+    }();
+    for (qsizetype i = 0; i < static_cast<qsizetype>(rows_.size()); ++i) {
+        if (!matches(rows_[static_cast<std::size_t>(i)].at(column)))
+            continue;
+        Fire(BeforeScroll);
+        MoveTo(i);
+        bof_ = eof_ = false;
+        Notify(TDataEvent::deDataSetScroll);
+        Fire(AfterScroll);
+        return true;
+    }
+    return false;
+}
+
+void TDataSet::RunWithErrorEvent(const TDataSetErrorEvent& handler, const std::function<void()>& work)
+{
+    for (;;) {
+        try {
+            work();
+            return;
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception& error) {
+            TDataAction action = TDataAction::daFail;
+            if (handler)
+                handler(*this, error, action);
+            if (action == TDataAction::daFail)
+                throw;
+            if (action == TDataAction::daAbort)
+                throw EAbort();
+        }
+    }
+}

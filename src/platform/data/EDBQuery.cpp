@@ -1,0 +1,232 @@
+#include "EDBQuery.h"
+
+#include "platform/engine/EDBComponents.h"
+#include "platform/engine/SqlLexer.h"
+
+namespace {
+
+TFieldType FieldTypeOf(SqlType type)
+{
+    switch (type) {
+    case SqlType::Integer: return TFieldType::ftInteger;
+    case SqlType::BigInt: return TFieldType::ftLargeint;
+    case SqlType::SmallInt: return TFieldType::ftSmallint;
+    case SqlType::VarChar: return TFieldType::ftString;
+    case SqlType::Clob: return TFieldType::ftMemo;
+    case SqlType::Date: return TFieldType::ftDate;
+    case SqlType::Timestamp: return TFieldType::ftDateTime;
+    case SqlType::Boolean: return TFieldType::ftBoolean;
+    case SqlType::Float: return TFieldType::ftFloat;
+    case SqlType::Blob: return TFieldType::ftBlob;
+    }
+    return TFieldType::ftString;
+}
+
+// The table of "SELECT * FROM table [WHERE ...] [ORDER BY ...]": the only
+// statements whose rows are the table's own and can be edited in place.
+std::optional<QString> SingleTableOf(const QString& sql)
+{
+    std::vector<SqlToken> tokens;
+    try {
+        tokens = TokenizeSql(sql);
+    } catch (const EEDBError&) {
+        return std::nullopt;
+    }
+    if (tokens.size() < 5 || !tokens[0].IsWord(u"SELECT") || !tokens[1].IsSymbol(u"*") || !tokens[2].IsWord(u"FROM")
+        || !tokens[3].IsName())
+        return std::nullopt;
+    const SqlToken& after = tokens[4];
+    if (after.kind != SqlToken::End && !after.IsWord(u"WHERE") && !after.IsWord(u"ORDER"))
+        return std::nullopt;
+    for (const SqlToken& token : tokens) {
+        if (token.IsWord(u"JOIN") || token.IsWord(u"UNION") || token.IsWord(u"GROUP") || token.IsWord(u"DISTINCT"))
+            return std::nullopt;
+    }
+    return tokens[3].text;
+}
+
+}  // namespace
+
+TEDBQuery::TEDBQuery(QObject* owner) : TDataSet(owner) {}
+
+void TEDBQuery::SetSQL(const QStringList& lines)
+{
+    sql_ = lines;
+    std::vector<TParam> params;
+    try {
+        for (const SqlToken& token : TokenizeSql(sql_.join(u'\n'))) {
+            if (token.kind != SqlToken::Parameter)
+                continue;
+            const auto same = [&](const TParam& p) { return p.Name.compare(token.text, Qt::CaseInsensitive) == 0; };
+            if (std::any_of(params.begin(), params.end(), same))
+                continue;
+            // A parameter of the same name keeps its type and value.
+            const auto kept = std::find_if(params_.begin(), params_.end(), same);
+            params.push_back(kept != params_.end() ? *kept : TParam{token.text, TFieldType::ftString, {}});
+        }
+    } catch (const EEDBError&) {
+        // An unfinished statement names no parameters yet; running it reports the error.
+    }
+    params_ = std::move(params);
+}
+
+void TEDBQuery::AddSQL(const QString& line)
+{
+    QStringList lines = sql_;
+    lines.append(line);
+    SetSQL(lines);
+}
+
+TParam& TEDBQuery::ParamByName(const QString& name)
+{
+    const auto it = std::find_if(params_.begin(), params_.end(),
+                                 [&](const TParam& p) { return p.Name.compare(name, Qt::CaseInsensitive) == 0; });
+    if (it == params_.end())
+        throw EDatabaseError(QStringLiteral("'%1' parametresi bulunamadı.").arg(name));
+    return *it;
+}
+
+void TEDBQuery::SetMasterSource(TDataSource* master)
+{
+    if (master_)
+        disconnect(master_, nullptr, this, nullptr);
+    master_ = master;
+    if (master_)
+        connect(master_, &TDataSource::DataChange, this, [this](TField* field) {
+            if (!field)
+                MasterChanged();
+        });
+}
+
+void TEDBQuery::MasterChanged()
+{
+    TDataSet* master = master_ ? master_->DataSet() : nullptr;
+    if (!Active() || !master || !master->Active() || master->State() != TDataSetState::dsBrowse)
+        return;
+    Close();
+    Open();
+}
+
+EngineParams TEDBQuery::BoundParams() const
+{
+    TDataSet* master = master_ ? master_->DataSet() : nullptr;
+    EngineParams bound;
+    for (const TParam& param : params_) {
+        const TField* field = master && master->Active() ? master->FindField(param.Name) : nullptr;
+        bound.emplace_back(param.Name, field ? field->Value() : param.Value);
+    }
+    return bound;
+}
+
+EngineConnection& TEDBQuery::Connection() { return TEDBDatabase::ConnectionOf(SessionName, DatabaseName); }
+
+qint64 TEDBQuery::ExecSQL() { return Connection().Execute(sql_.join(u'\n'), BoundParams()).RowsAffected; }
+
+void TEDBQuery::InternalOpen(std::vector<TFieldDef>& fields, std::vector<QVariantList>& rows)
+{
+    EngineConnection& connection = Connection();
+    const QString sql = sql_.join(u'\n');
+    EngineResult result = connection.Execute(sql, BoundParams());
+
+    liveTable_.reset();
+    if (RequestSensitive) {
+        const std::optional<QString> table = SingleTableOf(sql);
+        std::optional<TableDef> definition = table ? connection.Table(*table) : std::nullopt;
+        if (definition && !definition->PrimaryKey.isEmpty() && definition->Columns.size() == result.Fields.size())
+            liveTable_ = std::move(definition);
+    }
+    for (const EngineField& field : result.Fields)
+        fields.push_back({field.Name, FieldTypeOf(field.Type), field.Type == SqlType::VarChar ? field.Size : 0, false});
+    rows = std::move(result.Rows);
+
+    // Closing the database object (or its session) closes the query.
+    TEDBSession* session = TEDBSession::Find(SessionName);
+    TEDBDatabase* database = TEDBDatabase::Find(SessionName, DatabaseName);
+    disconnect(closing_);
+    if (database)
+        closing_ = connect(database, &TEDBDatabase::Closing, this, &TDataSet::Close);
+    else if (session)
+        closing_ = connect(session, &TEDBSession::Closing, this, &TDataSet::Close);
+}
+
+void TEDBQuery::InternalClose()
+{
+    disconnect(closing_);
+    liveTable_.reset();
+}
+
+std::optional<QString> TEDBQuery::LiveTable() const
+{
+    return liveTable_ ? std::optional<QString>(liveTable_->Name) : std::nullopt;
+}
+
+int TEDBQuery::KeyFieldIndex() const
+{
+    if (!liveTable_ || liveTable_->PrimaryKey.size() != 1)
+        return -1;
+    return liveTable_->IndexOf(liveTable_->PrimaryKey.first());
+}
+
+QVariantMap TEDBQuery::RowMap(const QVariantList& row) const
+{
+    QVariantMap map;
+    for (std::size_t i = 0; i < liveTable_->Columns.size(); ++i)
+        map.insert(liveTable_->Columns[i].Name, row.value(static_cast<qsizetype>(i)));
+    return map;
+}
+
+void TEDBQuery::InternalPost(const QVariantList& original, QVariantList& values)
+{
+    if (!liveTable_)
+        throw EDatabaseError(QStringLiteral("Sorgunun sonucu salt okunur."));
+    const TableDef& table = *liveTable_;
+    EngineConnection& connection = Connection();
+    if (!original.isEmpty()) {
+        QVariantMap changed;
+        for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+            const auto column = static_cast<qsizetype>(i);
+            if (values.value(column) != original.value(column) || values.value(column).isNull() != original.value(column).isNull())
+                changed.insert(table.Columns[i].Name, values.value(column));
+        }
+        connection.UpdateRow(table.Name, RowMap(original), changed);
+        return;
+    }
+
+    QStringList names;
+    QStringList placeholders;
+    EngineParams params;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+        const QVariant value = values.value(static_cast<qsizetype>(i));
+        if (value.isNull())
+            continue;
+        names.append(QuoteSqlName(table.Columns[i].Name));
+        placeholders.append(QStringLiteral(":v%1").arg(i));
+        params.emplace_back(QStringLiteral("v%1").arg(i), value);
+    }
+    const QString sql = names.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteSqlName(table.Name))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(QuoteSqlName(table.Name), names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    const EngineResult inserted = connection.Execute(sql, params);
+
+    // The stored row, with the identity and the defaults the table filled in.
+    const int key = KeyFieldIndex();
+    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+        if (table.Columns[i].Identity && values.value(static_cast<qsizetype>(i)).isNull())
+            values[static_cast<qsizetype>(i)] = inserted.LastIdentity;
+    }
+    if (key < 0 || values.value(key).isNull())
+        return;
+    const EngineResult stored = connection.Execute(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = :Key").arg(QuoteSqlName(table.Name), QuoteSqlName(table.Columns[static_cast<std::size_t>(key)].Name)),
+        {{"Key", values.value(key)}});
+    if (!stored.Rows.empty())
+        values = stored.Rows.front();
+}
+
+void TEDBQuery::InternalDelete(const QVariantList& original)
+{
+    if (!liveTable_)
+        throw EDatabaseError(QStringLiteral("Sorgunun sonucu salt okunur."));
+    Connection().DeleteRow(liveTable_->Name, RowMap(original));
+}

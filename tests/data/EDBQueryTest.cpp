@@ -1,0 +1,169 @@
+#include "engine/EngineFixture.h"
+#include "platform/data/EDBQuery.h"
+
+namespace {
+
+class QueryTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        db = &NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
+        db->Connection().Execute(StudentsTableSql);
+        db->Connection().Execute(QStringLiteral("CREATE TABLE \"OgrenciResimleri\" (KayitNo Integer, Resim BLOB, "
+                                                "CONSTRAINT IdxPrimary PRIMARY KEY (KayitNo)) VERSION 1.40"));
+        for (const char* name : {"Ali", "Ayşe", "Veli"})
+            db->Connection().Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (Adi, BelgeNo) VALUES (:Adi, 7)"),
+                                     {{"Adi", QString::fromUtf8(name)}});
+        db->Connection().Execute(QStringLiteral("INSERT INTO OgrenciResimleri VALUES (2, :R)"), {{"R", QByteArray("foto-2")}});
+        // A second database object on the same database: another installation.
+        other = new TEDBDatabase(session);
+        other->SessionName = session->SessionName;
+        other->DatabaseName = QStringLiteral("Other");
+        other->Database = db->Database;
+    }
+
+    TEDBQuery* Query(const QStringList& sql, bool live)
+    {
+        auto* query = new TEDBQuery(session);
+        query->SessionName = session->SessionName;
+        query->DatabaseName = db->DatabaseName;
+        query->RequestSensitive = live;
+        query->SetSQL(sql);
+        return query;
+    }
+
+    TEDBDatabase* db = nullptr;
+    TEDBDatabase* other = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, QueryTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+
+TEST_P(QueryTest, LiveResultEditsTheTable)
+{
+    TEDBQuery& students = *Query({"SELECT * FROM \"OgrenciBilgileri\""}, true);
+    students.Open();
+    ASSERT_TRUE(students.CanModify());
+    EXPECT_EQ(students.RecordCount(), 3);
+    EXPECT_EQ(students.FieldByName("Adi").Size(), 20);
+    EXPECT_EQ(students.FieldByName("KimlikNo").DataType(), TFieldType::ftLargeint);
+
+    students.Append();
+    students.FieldByName("Adi").SetAsString(QStringLiteral("Şükrü"));
+    students.FieldByName("DogumTarihi").SetAsString("15.09.2007");
+    students.Post();
+    EXPECT_EQ(students.FieldByName("KayitNo").AsInteger(), 4) << "the identity is filled in";
+    EXPECT_EQ(students.FieldByName("HakedisTipi").Value(), QVariant(0)) << "the default is read back";
+
+    students.First();
+    students.Edit();
+    students.FieldByName("Soyadi").SetAsString("Kaya");
+    students.Post();
+    students.Next();
+    students.Delete();
+
+    const EngineResult stored = other->Connection().Execute(QStringLiteral("SELECT KayitNo, Adi, Soyadi, DogumTarihi FROM OgrenciBilgileri ORDER BY KayitNo"));
+    ASSERT_EQ(stored.Rows.size(), 3u);
+    EXPECT_EQ(stored.Rows[0][2].toString(), "Kaya");
+    EXPECT_EQ(stored.Rows[1][1].toString(), "Veli");
+    EXPECT_EQ(stored.Rows[2][3], QVariant(QDate(2007, 9, 15)));
+
+    // A text too long for its column never reaches the database; the record stays in insert.
+    students.Append();
+    EXPECT_THROW(students.FieldByName("Cinsiyeti").SetAsString("Erkekler"), EDatabaseError);
+    EXPECT_EQ(students.State(), TDataSetState::dsInsert);
+    students.Cancel();
+}
+
+TEST_P(QueryTest, ChangesByOthersRaiseConflicts)
+{
+    TEDBQuery& students = *Query({"SELECT * FROM \"OgrenciBilgileri\"", "ORDER BY KayitNo"}, true);
+    students.Open();
+
+    other->Connection().Execute(QStringLiteral("UPDATE OgrenciBilgileri SET Adi = 'ALİ' WHERE KayitNo = 1"));
+    students.Edit();
+    students.FieldByName("Soyadi").SetAsString("Demir");
+    try {
+        students.Post();
+        ADD_FAILURE() << "a changed row was overwritten";
+    } catch (const EEDBError& error) {
+        EXPECT_EQ(error.ErrorCode(), EEDBError::RowChanged);
+    }
+    EXPECT_EQ(students.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(students.FieldByName("Soyadi").AsString(), "Demir");
+
+    // The program's answer: cancel, refresh and stop silently.
+    students.OnPostError = students.OnDeleteError = [](TDataSet& data, const Exception& error, TDataAction& action) {
+        const auto* engineError = dynamic_cast<const EEDBError*>(&error);
+        if (engineError && (engineError->ErrorCode() == EEDBError::RowChanged || engineError->ErrorCode() == EEDBError::RowDeleted)) {
+            data.Cancel();
+            data.Refresh();
+            action = TDataAction::daAbort;
+        }
+    };
+    EXPECT_THROW(students.Post(), EAbort);
+    EXPECT_EQ(students.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(students.FieldByName("Adi").AsString(), QStringLiteral("ALİ"));
+
+    students.Next();
+    other->Connection().Execute(QStringLiteral("DELETE FROM OgrenciBilgileri WHERE KayitNo = 2"));
+    students.OnPostError = students.OnDeleteError = nullptr;
+    EXPECT_EQ(ErrorCodeOf([&] { students.Delete(); }), EEDBError::RowDeleted);
+    students.Edit();
+    students.FieldByName("Soyadi").SetAsString("x");
+    EXPECT_EQ(ErrorCodeOf([&] { students.Post(); }), EEDBError::RowDeleted);
+}
+
+TEST_P(QueryTest, DetailFollowsItsMaster)
+{
+    TEDBQuery& students = *Query({"SELECT * FROM \"OgrenciBilgileri\"", "ORDER BY KayitNo"}, true);
+    TDataSource source;
+    source.SetDataSet(&students);
+    TEDBQuery& photos = *Query({"SELECT * FROM \"OgrenciResimleri\"", "WHERE KayitNo = :KayitNo"}, true);
+    photos.ParamByName("KayitNo").DataType = TFieldType::ftInteger;
+    photos.SetMasterSource(&source);
+    students.Open();
+    photos.Open();
+
+    EXPECT_TRUE(photos.IsEmpty());
+    students.Next();
+    EXPECT_EQ(photos.FieldByName("Resim").AsBytes(), QByteArray("foto-2"));
+    students.Next();
+    EXPECT_TRUE(photos.IsEmpty());
+
+    // A photo posted for the current student lands under its number.
+    photos.Append();
+    photos.FieldByName("KayitNo").SetAsInteger(students.FieldByName("KayitNo").AsInteger());
+    photos.FieldByName("Resim").SetAsBytes(QByteArray("foto-3"));
+    photos.Post();
+    students.First();
+    students.Last();
+    EXPECT_EQ(photos.FieldByName("Resim").AsBytes(), QByteArray("foto-3"));
+}
+
+TEST_P(QueryTest, OtherResultsAreReadOnlyCopiesAndCloseWithTheirDatabase)
+{
+    TEDBQuery& distinct = *Query({"SELECT DISTINCT BelgeNo FROM OgrenciBilgileri"}, true);
+    distinct.Open();
+    EXPECT_FALSE(distinct.CanModify());
+    EXPECT_EQ(distinct.RecordCount(), 1);
+    EXPECT_THROW(distinct.Edit(), EDatabaseError);
+
+    TEDBQuery& copy = *Query({"SELECT * FROM OgrenciBilgileri"}, false);
+    copy.Open();
+    EXPECT_FALSE(copy.CanModify());
+    EXPECT_THROW(copy.Append(), EDatabaseError);
+
+    TEDBQuery& count = *Query({"DELETE FROM OgrenciBilgileri WHERE BelgeNo = :No"}, false);
+    count.ParamByName("No").Value = 7;
+    EXPECT_EQ(count.ExecSQL(), 3);
+
+    db->Close();
+    EXPECT_FALSE(distinct.Active());
+    EXPECT_FALSE(copy.Active());
+}
