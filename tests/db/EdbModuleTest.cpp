@@ -321,3 +321,41 @@ TEST_P(ModuleTest, ConflictsEndSilentlyShowingTheStoredRecord)
     query.Edit();
     EXPECT_THROW(query.FieldByName("Adi").SetAsString(QString(21, u'x')), EDatabaseError);
 }
+
+TEST(DatabaseModule, FailuresLeaveNothingHalfMade)
+{
+    ResetSettings();
+    TestFolder folder;
+    TEdbModule module(folder.Path(""));
+    // A file where the data folder should go: the folder cannot be made.
+    folder.Write("2024", "not a folder");
+    try {
+        module.DatabaseCreate(*module.DBDataDir, "2024/A");
+        ADD_FAILURE() << "a database was made under a file";
+    } catch (const EEDBError& error) {
+        EXPECT_EQ(error.ErrorCode(), EEDBError::Storage);
+        EXPECT_TRUE(error.Message().contains("2024")) << error.Message().toStdString();
+    }
+    EXPECT_FALSE(module.DatabaseExists(TEdbModule::CatalogName("2024/A")));
+    QFile::remove(folder.Path("2024"));
+    module.DatabaseCreate(*module.DBDataDir, "2024/A");
+    EXPECT_TRUE(module.DatabaseExists(TEdbModule::CatalogName("2024/A")));
+}
+
+TEST(DatabaseModule, UnreachableServerGivesAClearError)
+{
+    ResetSettings();
+    TestFolder folder;
+    folder.Write("Database.ini", "[ElevateDB]\r\nIsServerDB=1\r\nServerIP=127.0.0.1\r\nServerPort=1\r\n");
+    TEdbModule module(folder.Path(""));
+    try {
+        module.DatabaseCreate(*module.DBDataDir, "2024");
+        ADD_FAILURE() << "connected to a closed port";
+    } catch (const EEDBError& error) {
+        EXPECT_EQ(error.ErrorCode(), EEDBError::Connection);
+        EXPECT_TRUE(error.Message().contains("127.0.0.1:1")) << error.Message().toStdString();
+    }
+    QStringList list{"eski"};
+    module.DatabaseList(list, TEdbModule::CatalogName(""));
+    EXPECT_TRUE(list.isEmpty()) << "listing reports nothing and fails silently";
+}
