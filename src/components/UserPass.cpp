@@ -1,5 +1,6 @@
 #include "UserPass.h"
 
+#include "ComponentDialog.h"
 #include "LibCoder.h"
 #include "PasswordHash.h"
 
@@ -7,7 +8,6 @@
 
 #include <QCollator>
 #include <QComboBox>
-#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,39 +20,6 @@ constexpr int LabelHeight = 15;
 constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
 
-// The dialog asks its component before it closes; a double click on a
-// password box shows or masks the password.
-class TUserPassForm : public QDialog {
-public:
-    TUserPassForm(TUserPass& owner, QWidget* parent) : QDialog(parent), owner_(owner) {}
-
-    void done(int result) override
-    {
-        if (owner_.FormClose(result))
-            QDialog::done(result);
-    }
-
-    std::function<void()> OnResize;
-    std::function<void()> OnShow;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QDialog::resizeEvent(event);
-        if (OnResize)
-            OnResize();
-    }
-    void showEvent(QShowEvent* event) override
-    {
-        if (OnShow)
-            OnShow();
-        QDialog::showEvent(event);
-    }
-
-private:
-    TUserPass& owner_;
-};
-
 }  // namespace
 
 TUserPass::TUserPass(QObject* owner) : QObject(owner) { CreateForm(); }
@@ -61,14 +28,9 @@ TUserPass::~TUserPass() { delete form_; }
 
 void TUserPass::CreateForm()
 {
-    auto* form = new TUserPassForm(*this, qobject_cast<QWidget*>(parent()));
+    auto* form = new TComponentDialog(qobject_cast<QWidget*>(parent()));
     form_ = form;
     form->setWindowTitle(QStringLiteral("Kullanıcı Şifresi"));
-    form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    form->setAutoFillBackground(true);
-    QPalette colours = form->palette();
-    colours.setColor(QPalette::Window, QColor(221, 238, 255));
-    form->setPalette(colours);
     form->resize(300, 300);
     const int width = form->width() - EditLeftPos - MarginSpacing;
 
@@ -102,6 +64,7 @@ void TUserPass::CreateForm()
 
     FooterSpacing = ButtonHeight + 2 * MarginSpacing;
     form->setFixedHeight(buttonTop + ButtonHeight + MarginSpacing);
+    form->CanClose = [this](int& result) { return FormClose(result); };
     form->OnResize = [this] { FormResize(); };
     form->OnShow = [this] { FormShow(); };
 }
