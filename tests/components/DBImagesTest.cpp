@@ -1,0 +1,204 @@
+#include "TestSupport.h"
+#include "components/DBImages.h"
+#include "platform/data/DataSource.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// Photos in memory: a number and a picture per row.
+class Photos : public TDataSet {
+public:
+    std::vector<QVariantList> stored;
+    bool canModify = true;
+    bool CanModify() const override { return canModify; }
+
+protected:
+    void InternalOpen(std::vector<TFieldDef>& fields, std::vector<QVariantList>& rows) override
+    {
+        fields = {{"KayitNo", TFieldType::ftInteger, 0, false}, {"Resim", TFieldType::ftBlob, 0, false}};
+        rows = stored;
+    }
+    void InternalPost(const QVariantList&, QVariantList&) override {}
+    void InternalDelete(const QVariantList&) override {}
+};
+
+QByteArray Encoded(const char* format, QSize size = {40, 20})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+struct Bound {
+    Photos data;
+    TDataSource source;
+    TDBImages control;
+    explicit Bound(std::vector<QVariantList> rows)
+    {
+        data.stored = std::move(rows);
+        source.SetDataSet(&data);
+        control.SetDataSource(&source);
+        control.SetDataField("Resim");
+        data.Open();
+    }
+};
+
+}  // namespace
+
+TEST(DBImages, KindsAreToldByTheLeadingBytes)
+{
+    const struct {
+        QByteArray data;
+        TGraphic::TKind kind;
+    } cases[] = {
+        {"BM\x36\x00", TGraphic::gkBitmap},          {QByteArray("\x01\x00\x00\x01", 4), TGraphic::gkBitmap},
+        {"\xFF\xD8\xFF\xE0", TGraphic::gkJpeg},      {"\xFF\xD8", TGraphic::gkJpeg},
+        {"\xD7\xCD\xC6\x9A", TGraphic::gkMetafile}, {QByteArray("\x00\x00\x01\x00", 4), TGraphic::gkIcon},
+        {"\xFF", TGraphic::gkNone},                  {"GIF89a", TGraphic::gkNone},
+        {"", TGraphic::gkNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data.toHex().toStdString());
+        EXPECT_EQ(TGraphic::KindOf(c.data), c.kind);
+    }
+}
+
+TEST(DBImages, TargetRectangles)
+{
+    const struct {
+        QSize picture;
+        bool stretch, proportional, center;
+        QRect target;
+    } cases[] = {
+        {{40, 20}, false, true, true, {30, 40, 40, 20}},    // smaller: own size, centred
+        {{40, 20}, false, true, false, {0, 0, 40, 20}},
+        {{200, 100}, false, true, true, {0, 25, 100, 50}},  // larger: shrunk, proportions kept
+        {{100, 300}, false, true, true, {33, 0, 33, 100}},
+        {{40, 20}, true, false, true, {0, 0, 100, 100}},    // stretched
+        {{40, 20}, true, true, false, {0, 0, 100, 50}},
+        {{200, 100}, false, false, false, {0, 0, 200, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture.width());
+        EXPECT_EQ(TDBImages::TargetRect(c.picture, {100, 100}, c.stretch, c.proportional, c.center), c.target);
+    }
+}
+
+TEST(DBImages, ShowsTheFieldsPicture)
+{
+    Bound bound({{1, Encoded("JPG")}, {2, QVariant()}, {3, Encoded("BMP")}, {4, QByteArray("\xD7\xCD\xC6\x9A\x00\x00", 6)}});
+    TDBImages& control = bound.control;
+    EXPECT_EQ(control.Picture().Kind, TGraphic::gkJpeg);
+    EXPECT_EQ(control.Picture().Image.size(), QSize(40, 20));
+
+    bound.data.Next();
+    EXPECT_TRUE(control.PictureLoaded());
+    EXPECT_TRUE(control.Picture().Empty()) << "a null field shows the background";
+    bound.data.Next();
+    EXPECT_EQ(control.Picture().Kind, TGraphic::gkBitmap);
+    EXPECT_FALSE(control.Picture().Image.isNull());
+    bound.data.Next();
+    EXPECT_EQ(control.Picture().Kind, TGraphic::gkMetafile);
+    EXPECT_TRUE(control.Picture().Image.isNull()) << "drawn as the placeholder";
+
+    control.SetAutoDisplay(false);
+    bound.data.First();
+    EXPECT_FALSE(control.PictureLoaded());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&control, &enter);
+    EXPECT_EQ(control.Picture().Kind, TGraphic::gkJpeg);
+
+    // Unknown kinds go to the owner.
+    bound.data.Edit();
+    bound.data.FieldByName("Resim").SetAsBytes("GIF89a-ish");
+    control.SetAutoDisplay(true);
+    EXPECT_TRUE(control.Picture().Empty());
+    QString asked;
+    control.OnLoadUnknown = [&](const QByteArray&, const QString& type) {
+        asked = type;
+        return QImage(3, 3, QImage::Format_RGB32);
+    };
+    bound.data.FieldByName("Resim").SetAsBytes("GIF89a-ish");
+    EXPECT_EQ(asked, "GIF89a");
+    EXPECT_EQ(control.Picture().Kind, TGraphic::gkOther);
+}
+
+TEST(DBImages, LoadsAndSavesFiles)
+{
+    TestFolder folder;
+    const QByteArray jpeg = Encoded("JPG");
+    folder.Write("foto.jpeg", jpeg);
+    folder.Write("resim.png", Encoded("PNG", {8, 6}));
+    folder.Write("bozuk.png", "not a picture");
+    Bound bound({{1, QVariant()}});
+    TDBImages& control = bound.control;
+
+    control.LoadFromFile(folder.Path("foto.jpeg"));
+    EXPECT_EQ(bound.data.State(), TDataSetState::dsEdit);
+    bound.data.Post();
+    EXPECT_EQ(bound.data.FieldByName("Resim").AsBytes(), jpeg) << "the file's own bytes";
+
+    EXPECT_TRUE(control.SaveToFile(folder.Path("kopya.png")));
+    EXPECT_EQ(folder.Read("kopya.jpg"), jpeg);
+    EXPECT_TRUE(control.SaveToFile(folder.Path("adsiz")));
+    EXPECT_TRUE(QFileInfo::exists(folder.Path("adsiz.jpg")));
+    EXPECT_FALSE(control.SaveToFile(""));
+
+    control.SaveOriginal = false;
+    control.LoadFromFile(folder.Path("resim.png"));
+    EXPECT_EQ(control.Picture().Kind, TGraphic::gkBitmap) << "stored as a bitmap";
+    EXPECT_EQ(control.Picture().Image.size(), QSize(8, 6));
+    EXPECT_THROW(control.LoadFromFile(folder.Path("bozuk.png")), Exception);
+    EXPECT_EQ(control.Picture().Kind, TGraphic::gkBitmap) << "the field stays as it was";
+
+    // Esc brings back what the record holds.
+    bound.data.Cancel();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&control, &escape);
+    EXPECT_EQ(control.Picture().Data, jpeg);
+
+    // A data set that cannot be edited takes nothing.
+    bound.data.canModify = false;
+    control.SaveOriginal = true;
+    control.LoadFromFile(folder.Path("resim.png"));
+    EXPECT_EQ(bound.data.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(bound.data.FieldByName("Resim").AsBytes(), jpeg);
+}
+
+TEST(DBImages, DamagedPicturesShowThePlaceholder)
+{
+    std::mt19937 random(3);
+    const QByteArray jpeg = Encoded("JPG", {64, 48});
+    const QByteArray bitmap = Encoded("BMP", {64, 48});
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray& source = i % 2 ? jpeg : bitmap;
+        QByteArray damaged = source.left(static_cast<qsizetype>(random() % source.size()));
+        for (int flips = static_cast<int>(random() % 8); flips > 0 && !damaged.isEmpty(); --flips)
+            damaged[static_cast<qsizetype>(random() % damaged.size())] = static_cast<char>(random());
+        if (i % 10 == 0)
+            damaged = QByteArray(static_cast<qsizetype>(random() % 64), static_cast<char>(random()));
+        rows.push_back({i, damaged});
+    }
+    Bound bound(rows);
+    int drawn = 0;
+    for (int i = 0; i < 300; ++i, bound.data.Next()) {
+        ASSERT_TRUE(bound.control.PictureLoaded());
+        drawn += !bound.control.Picture().Image.isNull();
+        bound.control.grab();  // painting a damaged picture must not fail either
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, 300);
+}
