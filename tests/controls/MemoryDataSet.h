@@ -8,17 +8,16 @@
 // characters), Sehir (15), Mezun (Boolean).
 class MemoryDataSet : public TDataSet {
 public:
-    explicit MemoryDataSet(std::vector<QVariantList> rows = {{1, QStringLiteral("Ali"), QStringLiteral("İzmir"), true},
-                                                              {2, QStringLiteral("Ayşe"), QStringLiteral("Çorum"), false},
-                                                              {3, QStringLiteral("Veli"), QVariant(), QVariant()}},
-                           QObject* owner = nullptr)
-        : TDataSet(owner), stored(std::move(rows))
+    static std::vector<QVariantList> Graduates()
     {
+        return {{1, QStringLiteral("Ali"), QStringLiteral("İzmir"), true},
+                {2, QStringLiteral("Ayşe"), QStringLiteral("Çorum"), false},
+                {3, QStringLiteral("Veli"), QVariant(), QVariant()}};
     }
 
     bool CanModify() const override { return canModify; }
 
-    std::vector<QVariantList> stored;
+    std::vector<QVariantList> stored = Graduates();
     bool canModify = true;
 
 protected:
