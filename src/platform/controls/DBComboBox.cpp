@@ -37,7 +37,7 @@ void TDBComboBox::SetStyle(TComboBoxStyle style)
 void TDBComboBox::SetSorted(bool sorted)
 {
     sorted_ = sorted;
-    ShowItems(Items());
+    SetItems(Items());
 }
 
 QStringList TDBComboBox::Items() const
@@ -48,9 +48,7 @@ QStringList TDBComboBox::Items() const
     return items;
 }
 
-void TDBComboBox::SetItems(const QStringList& items) { ShowItems(items); }
-
-void TDBComboBox::ShowItems(QStringList items)
+void TDBComboBox::SetItems(QStringList items)
 {
     if (sorted_) {
         QCollator collator(QLocale(QLocale::Turkish, QLocale::Turkey));

@@ -24,7 +24,7 @@ public:
     bool Sorted() const { return sorted_; }
     void SetSorted(bool sorted);
     QStringList Items() const;
-    void SetItems(const QStringList& items);
+    void SetItems(QStringList items);
 
     void showPopup() override;
 
@@ -36,7 +36,5 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void ShowItems(QStringList items);
-
     bool sorted_ = false;
 };
