@@ -247,7 +247,8 @@ void SqliteFlavor::Prepare(QSqlDatabase& connection) const
     for (int count : {2, 3})
         sqlite3_create_function_v2(handle, "like", count, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LikeFunction,
                                    nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(handle, "left", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LeftFunction, nullptr,
+    // LEFT is a keyword to SQLite's parser; data statements call it by this name.
+    sqlite3_create_function_v2(handle, "edb_left", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LeftFunction, nullptr,
                                nullptr, nullptr);
     QSqlQuery query(connection);
     for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON"})
@@ -331,7 +332,12 @@ QString SqliteFlavor::ConvertSql(const QString& quotedColumn, const ColumnDef&) 
 QString SqliteFlavor::DataSql(const std::vector<SqlToken>& tokens,
                               const std::function<QString(const QString&)>& nameOf) const
 {
-    return WriteTokens(WithInformationTables(tokens), nameOf);
+    std::vector<SqlToken> written = WithInformationTables(tokens);
+    for (std::size_t i = 0; i + 1 < written.size(); ++i) {
+        if (written[i].IsWord(u"LEFT") && written[i + 1].IsSymbol(u"("))
+            written[i] = {SqlToken::Raw, QStringLiteral("edb_left"), written[i].offset};
+    }
+    return WriteTokens(written, nameOf);
 }
 
 QString SqliteFlavor::SameValueSql(const QString& quotedColumn, const QString& parameter, const ColumnDef& column) const

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "UserPass.h"
+
+#include "platform/text/IniFile.h"
+
+#include <memory>
+
+// A TUserPass that keeps its users in a password file: an INI file whose
+// section (GetStr(Database)) holds one key per user (GetStr(user name)) with
+// the password as an argon2id hash. Values of earlier writers (the password
+// itself, or coded) are still accepted and replaced at the next save.
+class TPassChecker : public TUserPass {
+    Q_OBJECT
+
+public:
+    explicit TPassChecker(QObject* owner = nullptr);
+
+    QString FileName;
+
+protected:
+    void OpenUserStore() override;
+    void CloseUserStore() override;
+
+private:
+    QString Section() const { return GetStr(Database()); }
+    void ReadUserList(QStringList& users);
+    bool CheckUserPass(const QString& username, const QString& password);
+    bool SaveUserPass(const QString& username, const QString& password);
+    bool DeleteUsername(const QString& username);
+
+    std::unique_ptr<TIniFile> IniFile;
+};

@@ -1,0 +1,221 @@
+#include "TestSupport.h"
+#include "components/PassChecker.h"
+#include "components/PasswordHash.h"
+#include "platform/text/IniFile.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Step {
+    QString user;
+    QString current;
+    QString fresh;
+    QPushButton* (TUserPass::*button)() const = &TUserPass::ButtonOk;
+};
+
+// Runs an action whose dialog gets the steps typed and pressed in turn;
+// a dialog still open afterwards is cancelled. Returns the action's result.
+class Driver {
+public:
+    explicit Driver(TPassChecker& checker) : checker_(checker) {}
+
+    bool Run(const std::function<bool()>& action, const std::vector<Step>& steps)
+    {
+        shown = false;
+        leftOpen = false;
+        QTimer::singleShot(0, [&] {
+            shown = checker_.Form()->isVisible();
+            for (const Step& step : steps) {
+                if (!checker_.Form()->isVisible())
+                    return;
+                checker_.EditUsername()->setEditText(step.user);
+                checker_.EditCurPass()->setText(step.current);
+                checker_.EditNewPass()->setText(step.fresh);
+                (checker_.*step.button)()->click();
+            }
+            if (checker_.Form()->isVisible()) {
+                leftOpen = true;
+                checker_.ButtonCancel()->click();
+            }
+        });
+        const bool result = action();
+        QCoreApplication::processEvents();  // a dialog that never showed leaves its timer behind
+        return result;
+    }
+
+    bool shown = false;
+    bool leftOpen = false;
+
+private:
+    TPassChecker& checker_;
+};
+
+class PasswordFile : public ::testing::Test {
+protected:
+    void SetUp() override { checker.FileName = folder.Path("Parvolenkista.pwd"); }
+
+    // User management: a known user (or anyone with the super password)
+    // opens it, then the new user is typed with its password.
+    bool AddUser(const QString& user, const QString& password, const QString& admin = QString(),
+                 const QString& adminPassword = QStringLiteral("Zelpak"))
+    {
+        return driver.Run([&] { return checker.AddOrDelUserPass(); },
+                          {{admin.isEmpty() ? user : admin, adminPassword, {}}, {user, {}, password}});
+    }
+
+    TestFolder folder;
+    TPassChecker checker;
+    Driver driver{checker};
+};
+
+}  // namespace
+
+TEST_F(PasswordFile, WithoutUsersEveryCheckSucceedsAndTheFirstUserIsAdded)
+{
+    int afterCheck = 0;
+    checker.AfterCheckPass = [&](TUserPass&) { ++afterCheck; };
+    EXPECT_TRUE(driver.Run([&] { return checker.CheckPassword(true); }, {}));
+    EXPECT_FALSE(driver.shown);
+    EXPECT_EQ(afterCheck, 1);
+    EXPECT_FALSE(driver.Run([&] { return checker.ChangePassword(); }, {}));
+    EXPECT_FALSE(driver.shown);
+
+    // User management starts directly with adding.
+    EXPECT_TRUE(driver.Run([&] { return checker.AddOrDelUserPass(); }, {{QStringLiteral("Ayşe"), {}, QStringLiteral("Gizli=1;[x]")}}));
+    EXPECT_TRUE(driver.shown);
+    const QByteArray file = folder.Read("Parvolenkista.pwd");
+    EXPECT_TRUE(file.startsWith("[]\r\nAy\xFE" "e=$argon2id$")) << file.toStdString();
+    EXPECT_FALSE(file.contains("Gizli")) << "no password in the clear";
+}
+
+TEST_F(PasswordFile, ChecksUsersAndTheSuperPassword)
+{
+    ASSERT_TRUE(AddUser(QStringLiteral("Ayşe"), QStringLiteral("Şifre=1;")));
+    ASSERT_TRUE(AddUser(QStringLiteral("Veli"), QStringLiteral("v"), QStringLiteral("Ayşe"), QStringLiteral("Şifre=1;")));
+
+    const struct {
+        const char* name;
+        QString user, password;
+        bool accepted;
+    } cases[] = {
+        {"right password", QStringLiteral("Ayşe"), QStringLiteral("Şifre=1;"), true},
+        {"wrong password", QStringLiteral("Ayşe"), QStringLiteral("şifre=1;"), false},
+        {"another user's password", QStringLiteral("Veli"), QStringLiteral("Şifre=1;"), false},
+        {"unknown user", QStringLiteral("Ali"), QStringLiteral("v"), false},
+        {"super password, unknown user", QStringLiteral("Ali"), QStringLiteral("Zelpak"), true},
+        {"empty user", QString(), QStringLiteral("Zelpak"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checker.Username.clear();
+        EXPECT_EQ(driver.Run([&] { return checker.CheckPassword(true); }, {{c.user, c.password, {}}}), c.accepted);
+        EXPECT_EQ(driver.leftOpen, !c.accepted) << "a refused check keeps the dialog open";
+        if (c.accepted) {
+            EXPECT_EQ(checker.Username, c.user);
+            EXPECT_EQ(checker.UserPass, c.password);
+        }
+    }
+
+    // Without the dialog the boxes are checked as they were left.
+    checker.EditUsername()->setEditText(QStringLiteral("Veli"));
+    checker.EditCurPass()->setText("v");
+    EXPECT_TRUE(checker.CheckPassword(false));
+
+    // A super password kept as a hash in the settings.
+    checker.SuperPassword = PasswordHash::Hash(QStringLiteral("Başka"));
+    EXPECT_TRUE(driver.Run([&] { return checker.CheckPassword(true); }, {{"Ali", QStringLiteral("Başka"), {}}}));
+    EXPECT_FALSE(driver.Run([&] { return checker.CheckPassword(true); }, {{"Ali", QStringLiteral("Zelpak"), {}}}));
+}
+
+TEST_F(PasswordFile, ManagesUsersInTwoSteps)
+{
+    ASSERT_TRUE(AddUser("Ali", "a"));
+    ASSERT_TRUE(AddUser("Veli", "v"));
+
+    // Change: the user's current password, then the new one.
+    EXPECT_TRUE(driver.Run([&] { return checker.ChangePassword(); }, {{"Ali", "a", "yeni"}}));
+    EXPECT_TRUE(driver.Run([&] { return checker.CheckPassword(true); }, {{"Ali", "yeni", {}}}));
+
+    // Delete with an empty name stays open and falls back to adding.
+    EXPECT_FALSE(driver.Run([&] { return checker.AddOrDelUserPass(); },
+                            {{"Veli", "v", {}}, {QString(), {}, {}, &TUserPass::ButtonDelete}, {QString(), {}, {}}}));
+    EXPECT_TRUE(driver.leftOpen);
+    EXPECT_TRUE(driver.Run([&] { return checker.AddOrDelUserPass(); }, {{"Veli", "v", {}}, {"Ali", {}, {}, &TUserPass::ButtonDelete}}));
+    const TIniFile file(checker.FileName);
+    EXPECT_EQ(file.ReadSection(""), QStringList({"Veli"}));
+
+    // The host decides around every action.
+    checker.BeforeExecute = [](TUserPass&, TPasswordActionType& action) { action = TPasswordActionType::pwdAddOrDel; };
+    EXPECT_TRUE(driver.Run([&] { return checker.CheckPassword(true); }, {{"Veli", "v", {}}, {"Can", {}, "c"}}));
+    checker.BeforeExecute = nullptr;
+    checker.AfterExecute = [](TUserPass&, bool& result) { result = false; };
+    EXPECT_FALSE(driver.Run([&] { return checker.CheckPassword(true); }, {{"Can", "c", {}}}));
+}
+
+TEST_F(PasswordFile, EncryptedNamesAndEarlierValues)
+{
+    checker.Encrypted = true;
+    checker.SetDatabase(QStringLiteral("Okul"));
+    ASSERT_TRUE(AddUser(QStringLiteral("Şükrü"), "s"));
+    const QByteArray file = folder.Read("Parvolenkista.pwd");
+    EXPECT_FALSE(file.contains("Okul"));
+    EXPECT_FALSE(file.contains("\xDE\xFCkr\xFC"));
+    EXPECT_TRUE(driver.Run([&] { return checker.CheckPassword(true); }, {{QStringLiteral("Şükrü"), "s", {}}}));
+    EXPECT_EQ(checker.UserCount(), 1);
+    EXPECT_EQ(checker.EditUsername()->itemText(0), QStringLiteral("Şükrü"));
+
+    // A password an earlier writer stored coded is accepted, and hashed at the next save.
+    TIniFile ini(checker.FileName);
+    ini.WriteString(checker.GetStr("Okul"), checker.GetStr("Eski"), checker.GetStr("parola"));
+    EXPECT_TRUE(driver.Run([&] { return checker.ChangePassword(); }, {{"Eski", "parola", "yeni"}}));
+    EXPECT_TRUE(PasswordHash::IsHash(TIniFile(checker.FileName).ReadString(checker.GetStr("Okul"), checker.GetStr("Eski"), "")));
+}
+
+TEST_F(PasswordFile, DamagedFileAndDialogDetails)
+{
+    // Junk lines and a cut-off end: what can be read is read.
+    folder.Write("Parvolenkista.pwd", QByteArray("[]\r\nAli=a\r\n\x01\x02\xFF junk\r\n=\r\n[\r\nVe"));
+    EXPECT_TRUE(driver.Run([&] { return checker.CheckPassword(true); }, {{"Ali", "a", {}}}));
+    EXPECT_TRUE(driver.shown);
+    EXPECT_EQ(checker.UserCount(), 1);
+
+    QLineEdit* box = checker.EditCurPass();
+    EXPECT_EQ(box->maxLength(), 20);
+    EXPECT_EQ(checker.EditUsername()->lineEdit()->maxLength(), 40);
+    EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &click);
+    EXPECT_EQ(box->echoMode(), QLineEdit::Normal);
+    QCoreApplication::sendEvent(box, &click);
+    EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+
+    // The dialog's two steps of user management, as a person sees them.
+    QImage first;
+    QImage second;
+    bool deleteShown = false;
+    QTimer::singleShot(0, [&] {
+        checker.EditUsername()->setEditText("Ali");
+        checker.EditCurPass()->setText("a");
+        first = checker.Form()->grab().toImage();
+        checker.ButtonOk()->click();
+        deleteShown = checker.ButtonDelete()->isVisible();
+        checker.EditUsername()->setEditText(QStringLiteral("Yeni Kullanıcı"));
+        checker.EditNewPass()->setText("123");
+        second = checker.Form()->grab().toImage();
+        checker.ButtonCancel()->click();
+    });
+    checker.AddOrDelUserPass();
+    EXPECT_EQ(first.size(), QSize(300, 132));
+    first.save(QCoreApplication::applicationDirPath() + "/password-step1.png");
+    second.save(QCoreApplication::applicationDirPath() + "/password-step2.png");
+    EXPECT_TRUE(deleteShown) << "the second step offers Delete";
+}
