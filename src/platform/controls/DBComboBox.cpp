@@ -1,0 +1,94 @@
+#include "DBComboBox.h"
+
+#include "EditKeys.h"
+
+#include <QCollator>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+TDBComboBox::TDBComboBox(QWidget* parent) : TDBFieldControl<QComboBox>(parent)
+{
+    // Picking an item is a change; the record was put into edit before the
+    // list opened or the key went through.
+    connect(this, &QComboBox::activated, this, [this] { Link().Modified(); });
+    SetStyle(TComboBoxStyle::csDropDown);
+}
+
+TComboBoxStyle TDBComboBox::Style() const
+{
+    return isEditable() ? TComboBoxStyle::csDropDown : TComboBoxStyle::csDropDownList;
+}
+
+void TDBComboBox::SetStyle(TComboBoxStyle style)
+{
+    const bool wasEditable = isEditable();
+    setEditable(style == TComboBoxStyle::csDropDown);
+    if (QLineEdit* edit = lineEdit(); edit && !wasEditable) {
+        // Typed texts go into the field, never into the program's list.
+        setInsertPolicy(QComboBox::NoInsert);
+        connect(edit, &QLineEdit::textEdited, this, [this] { Link().Modified(); });
+    }
+    ShowField(Field());
+    EditingChanged();
+}
+
+void TDBComboBox::SetSorted(bool sorted)
+{
+    sorted_ = sorted;
+    SetItems(Items());
+}
+
+QStringList TDBComboBox::Items() const
+{
+    QStringList items;
+    for (int i = 0; i < count(); ++i)
+        items.append(itemText(i));
+    return items;
+}
+
+void TDBComboBox::SetItems(QStringList items)
+{
+    if (sorted_) {
+        QCollator collator(QLocale(QLocale::Turkish, QLocale::Turkey));
+        std::stable_sort(items.begin(), items.end(), collator);
+    }
+    clear();
+    addItems(items);
+    ShowField(Field());
+}
+
+void TDBComboBox::ShowField(const TField* field)
+{
+    const QString text = field ? field->AsString() : QString();
+    setCurrentIndex(findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    if (isEditable())
+        setEditText(text);
+}
+
+void TDBComboBox::WriteField(TField& field) { field.SetEditText(currentText()); }
+
+bool TDBComboBox::ChangesValue(const QKeyEvent& event) const { return ChangesComboItem(event, isEditable()); }
+
+void TDBComboBox::EditingChanged()
+{
+    if (QLineEdit* edit = lineEdit())
+        edit->setReadOnly(!Editing());
+}
+
+void TDBComboBox::showPopup()
+{
+    if (Link().Edit())
+        QComboBox::showPopup();
+}
+
+// The wheel changes the item only while the record is in edit, so that
+// scrolling the form never starts editing.
+void TDBComboBox::wheelEvent(QWheelEvent* event)
+{
+    if (Editing())
+        QComboBox::wheelEvent(event);
+    else
+        event->ignore();
+}

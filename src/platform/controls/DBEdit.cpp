@@ -1,0 +1,30 @@
+#include "DBEdit.h"
+
+#include "EditKeys.h"
+
+namespace {
+
+// QLineEdit's own limit, for fields of no fixed size.
+constexpr int UnlimitedLength = 32767;
+
+}  // namespace
+
+TDBEdit::TDBEdit(QWidget* parent) : TDBFieldControl<QLineEdit>(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { Link().Modified(); });
+    EditingChanged();
+}
+
+void TDBEdit::ShowField(const TField* field)
+{
+    setMaxLength(field && field->DataType() == TFieldType::ftString && field->Size() > 0 ? field->Size()
+                                                                                          : UnlimitedLength);
+    setText(!field ? QString() : Editing() ? field->EditText() : field->AsString());
+}
+
+void TDBEdit::WriteField(TField& field) { field.SetEditText(text()); }
+
+bool TDBEdit::ChangesValue(const QKeyEvent& event) const { return ChangesLineText(event); }
+
+// Outside edit the text cannot change but can still be selected and copied.
+void TDBEdit::EditingChanged() { setReadOnly(!Editing()); }

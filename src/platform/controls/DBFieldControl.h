@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/data/DataSource.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QWidget>
+
+// What every control showing one field shares: the data link, its
+// properties, writing back on leaving the control and Escape undoing what
+// was typed. A derived control shows the field, writes it and says which
+// keys change its value.
+template <class Widget>
+class TDBFieldControl : public Widget {
+public:
+    TDataSource* DataSource() const { return link_->DataSource(); }
+    void SetDataSource(TDataSource* dataSource) { link_->SetDataSource(dataSource); }
+    const QString& DataField() const { return link_->FieldName(); }
+    void SetDataField(const QString& fieldName) { link_->SetFieldName(fieldName); }
+    TField* Field() const { return link_->Field(); }
+
+    // A read-only control shows the field but never changes it.
+    bool ReadOnly() const { return link_->ReadOnly(); }
+    void SetReadOnly(bool readOnly)
+    {
+        link_->SetReadOnly(readOnly);
+        EditingChanged();
+    }
+
+protected:
+    explicit TDBFieldControl(QWidget* parent) : Widget(parent), link_(new TFieldDataLink(this))
+    {
+        link_->OnDataChange = [this] { DataChanged(); };
+        link_->OnActiveChange = [this] { DataChanged(); };
+        link_->OnEditingChange = [this] { EditingChanged(); };
+        link_->OnUpdateData = [this] {
+            if (TField* field = link_->Field())
+                WriteField(*field);
+        };
+    }
+
+    TFieldDataLink& Link() const { return *link_; }
+    // Whether the user may change the value right now.
+    bool Editing() const { return link_->Editing(); }
+
+    // Shows the field; null while there is none (no data set, closed).
+    virtual void ShowField(const TField* field) = 0;
+    virtual void WriteField(TField& field) = 0;
+    virtual bool ChangesValue(const QKeyEvent& event) const = 0;
+    virtual void EditingChanged() {}
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && link_->IsModified()) {
+            link_->Reset();
+            return;
+        }
+        // Not editable now: the key is dropped rather than changing a
+        // value the record would not take.
+        if (ChangesValue(*event) && !link_->Edit())
+            return;
+        Widget::keyPressEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        Widget::focusOutEvent(event);
+        // A popup or another window taking the focus is no leaving of the control.
+        if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+            return;
+        try {
+            link_->UpdateRecord();
+        } catch (...) {
+            // The user corrects the refused value where it was typed.
+            QMetaObject::invokeMethod(this, [this] { this->setFocus(); }, Qt::QueuedConnection);
+            throw;
+        }
+    }
+
+private:
+    void DataChanged()
+    {
+        const TField* field = link_->Field();
+        if (field && this->accessibleName().isEmpty())
+            this->setAccessibleName(field->DisplayLabel());
+        ShowField(field);
+        EditingChanged();
+    }
+
+    TFieldDataLink* link_;
+};

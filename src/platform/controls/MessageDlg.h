@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFlags>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+enum class TMsgDlgBtn : unsigned { mbYes = 0x1, mbNo = 0x2, mbOK = 0x4, mbCancel = 0x8 };
+Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
+
+// The button that closed a message box; mrNone when it was closed otherwise.
+enum class TModalResult { mrNone, mrOk, mrCancel, mrYes, mrNo };
+
+// What a message box is asked to show. Line breaks are already "\n".
+struct TMessageDlgRequest {
+    QString Caption;
+    QString Text;
+    TMsgDlgType Type = TMsgDlgType::mtCustom;
+    TMsgDlgButtons Buttons;
+};
+
+// Every message of the program goes through here: a modal box whose buttons
+// read "Evet", "Hayır", "Tamam", "İptal". Carriage returns in the text
+// ("\r\n" or a lone "\r") break lines.
+TModalResult MessageDlg(QWidget* parent, const QString& caption, const QString& text, TMsgDlgType type,
+                        TMsgDlgButtons buttons);
+
+// The warning every destructive command asks first: caption "Dikkat", a
+// question, Yes and No; true only for Yes.
+bool ConfirmDlg(QWidget* parent, const QString& text);
+
+// While a hook is set, MessageDlg asks it instead of showing a box: tests
+// script the answers through it.
+using TMessageDlgHook = std::function<TModalResult(const TMessageDlgRequest&)>;
+
+// Sets the hook for its lifetime and restores the previous one afterwards.
+class TMessageDlgHookScope {
+public:
+    explicit TMessageDlgHookScope(TMessageDlgHook hook);
+    ~TMessageDlgHookScope();
+    TMessageDlgHookScope(const TMessageDlgHookScope&) = delete;
+    TMessageDlgHookScope& operator=(const TMessageDlgHookScope&) = delete;
+
+private:
+    TMessageDlgHook previous_;
+};

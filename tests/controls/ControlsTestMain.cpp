@@ -1,0 +1,16 @@
+#include "platform/controls/Application.h"
+
+#include <gtest/gtest.h>
+
+// The controls run under the program's own application object, so that the
+// tests see its error handler. This main takes the place of the shared one
+// (an archive member is linked only for a symbol still missing).
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    TApplication application(argc, argv);
+    TApplication::setApplicationName(QStringLiteral("Parvolenkista"));
+    return RUN_ALL_TESTS();
+}
