@@ -1,17 +1,19 @@
 #include "fAnaForm.h"
 
-#include <QApplication>
+#include "platform/controls/Application.h"
+
 #include <QDir>
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Parvolenkista"));
+    TApplication application(argc, argv);
+    TApplication::setApplicationName(QStringLiteral("Parvolenkista"));
+    InstallTurkishTranslations();
     // Relative folders of the program (local databases, photo export) lie
     // inside the program folder, as a shortcut's "start in" would make them.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 
     TAnaForm AnaForm;
     AnaForm.show();
-    return QApplication::exec();
+    return TApplication::exec();
 }

@@ -6,8 +6,6 @@
 
 class TDataSet;
 
-// The texts (TField::AsString) of every field of every record of a data set
-// in browse, in record order. Nobody sees the data set move: its controls
-// are not told, BeforeScroll and AfterScroll do not run, and it ends on the
-// record, at the Bof and Eof, where it was.
-std::vector<QStringList> RecordTexts(TDataSet& dataSet);
+// The texts (as TField::AsString gives them) of every field of every stored
+// record of a data set, in record order, read without moving it.
+std::vector<QStringList> RecordTexts(const TDataSet& dataSet);

@@ -122,6 +122,13 @@ QVariant TDataSet::FieldValue(int index) const
     return rows_[static_cast<std::size_t>(current_)].value(i);
 }
 
+QVariant TDataSet::RecordValue(int record, int field) const
+{
+    if (record < 0 || record >= static_cast<int>(rows_.size()))
+        return {};
+    return rows_[static_cast<std::size_t>(record)].value(field);
+}
+
 void TDataSet::SetFieldValue(const TField& field, const QVariant& value)
 {
     buffer_[field.Index()] = value;

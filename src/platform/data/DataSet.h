@@ -99,6 +99,10 @@ public:
 
     // The value of a field in the current record (or the edit buffer).
     QVariant FieldValue(int index) const;
+    // A stored record's value without moving to it, for views of many
+    // records; `record` counts from 0 and the record being inserted is not
+    // stored yet.
+    QVariant RecordValue(int record, int field) const;
     void SetFieldValue(const TField& field, const QVariant& value);
 
 signals:

@@ -107,9 +107,8 @@ QVariant TField::Converted(const QVariant& value) const
     return value;
 }
 
-QString TField::AsString() const
+QString TField::TextOf(const QVariant& value) const
 {
-    const QVariant value = Value();
     if (value.isNull())
         return {};
     switch (type_) {

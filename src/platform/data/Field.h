@@ -42,7 +42,9 @@ public:
     void SetValue(const QVariant& value);
     void Clear() { SetValue(QVariant()); }
 
-    QString AsString() const;
+    QString AsString() const { return TextOf(Value()); }
+    // The text of a value of this field, as AsString gives it.
+    QString TextOf(const QVariant& value) const;
     void SetAsString(const QString& text);  // an empty text is null
     int AsInteger() const;
     void SetAsInteger(int value) { SetValue(value); }
