@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
+#include <QToolTip>
 #include <QFormLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -23,14 +25,21 @@ namespace {
 
 using enum TNavigateBtn;
 
-// A local session on a temporary folder holding one database with a
-// table of graduates.
-class LocalGraduates {
+// A session holding one database with a table of graduates: local on a
+// temporary folder, or on the PostgreSQL server that ./test starts.
+class Graduates {
 public:
-    LocalGraduates()
+    explicit Graduates(bool remote)
     {
         session->SessionName = QStringLiteral("Demo-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
         session->LocalConfigPath = folder.Path("");
+        if (remote) {
+            session->SessionType = TEDBSession::stRemote;
+            session->RemotePort = qEnvironmentVariable("PARVO_PG_PORT").toInt();
+            session->LoginUser = qEnvironmentVariable("PARVO_PG_USER");
+            session->LoginPassword = qEnvironmentVariable("PARVO_PG_PASSWORD");
+            engine.ServerDatabase = QStringLiteral("demo_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        }
         session->Catalog().Execute(QStringLiteral("CREATE DATABASE \"Demo\"\nPATH %1").arg(QuoteSqlString(folder.Path("Demo"))));
         database->SessionName = session->SessionName;
         database->DatabaseName = QStringLiteral("DBDemo");
@@ -40,7 +49,7 @@ public:
                            "MeslekAlani VarChar(45) Collate \"TRK_CI\",\nMezun Boolean,\n"
                            "CONSTRAINT IdxPrimary PRIMARY KEY (KayitNo)\n)\nVERSION 1.00"));
         Run(QStringLiteral("INSERT INTO Mezunlar (Adi, Soyadi, MeslekAlani, Mezun) VALUES "
-                           "('Ali', 'Yılmaz', 'Bilişim Teknolojileri', 1), ('Ayşe', 'Kaya', 'Muhasebe ve Finansman', 0)"));
+                           "('Ali', 'Yılmaz', 'Bilişim Teknolojileri', TRUE), ('Ayşe', 'Kaya', 'Muhasebe ve Finansman', FALSE)"));
     }
 
     EngineResult Run(const QString& sql) { return database->Connection().Execute(sql); }
@@ -135,9 +144,25 @@ void Retype(TDBEdit* edit, const QString& text)
 
 }  // namespace
 
-TEST(DemoForm, GraduatesAreAddedEditedAndDeletedThroughTheNavigator)
+class DemoForm : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (Remote() && qEnvironmentVariable("PARVO_PG_PORT").isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                FAIL() << "PARVO_PG_PORT is not set: ./test starts the PostgreSQL server these tests need";
+            GTEST_SKIP() << "no PostgreSQL server: run ./test, which starts one";
+        }
+    }
+    bool Remote() const { return QString::fromLatin1(GetParam()) == u"postgres"; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, DemoForm, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(DemoForm, GraduatesAreAddedEditedAndDeletedThroughTheNavigator)
 {
-    LocalGraduates graduates;
+    Graduates graduates(Remote());
     GraduateForm form(graduates.session->SessionName, graduates.database->DatabaseName);
     ShowActive(&form);
     ASSERT_TRUE(form.query->CanModify());
@@ -199,8 +224,44 @@ TEST(DemoForm, GraduatesAreAddedEditedAndDeletedThroughTheNavigator)
         EXPECT_EQ(form.navigator->Button(button)->toolTip(), hint);
     EXPECT_EQ(form.area->accessibleName(), QStringLiteral("Meslek alanı"));
 
+    // Another installation changes the record meanwhile: the post is refused
+    // with the engine's message and the record stays in edit.
+    auto* other = new TEDBDatabase(graduates.session);
+    other->SessionName = graduates.session->SessionName;
+    other->DatabaseName = QStringLiteral("Other");
+    other->Database = graduates.database->Database;
+    other->Connection().Execute(QStringLiteral("UPDATE Mezunlar SET Mezun = TRUE WHERE Adi = 'Ayşe'"));
+    Press(form, nbFirst);
+    Retype(form.surname, "Kara");
+    {
+        ScriptedMessages messages({TModalResult::mrOk});
+        Press(form, nbPost);
+        ASSERT_EQ(messages.asked.size(), 1u);
+        EXPECT_TRUE(messages.asked.front().Text.contains(QStringLiteral("değiştirilmiş")))
+            << messages.asked.front().Text.toStdString();
+    }
+    EXPECT_EQ(form.query->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(form.surname->text(), "Kara");
+    Press(form, nbCancel);
+
     // For a person to look at: the form on the last record.
     Press(form, nbLast);
     const QString shot = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../controls-demo.png");
     EXPECT_TRUE(form.grab().save(shot)) << shot.toStdString();
+
+    // The hint a person sees over a button: the form with the tooltip drawn in.
+    auto* prior = form.navigator->Button(nbPrior);
+    QToolTip::showText(prior->mapToGlobal(QPoint(4, prior->height())), prior->toolTip(), prior);
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            tip = widget;
+    }
+    ASSERT_NE(tip, nullptr);
+    QImage withHint = form.grab().toImage();
+    QPainter painter(&withHint);
+    painter.drawPixmap(prior->mapTo(&form, QPoint(4, prior->height())), tip->grab());
+    painter.end();
+    EXPECT_TRUE(withHint.save(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../controls-demo-hint.png")));
+    QToolTip::hideText();
 }
