@@ -42,6 +42,7 @@ void LoadProgramSettings()
     LastDataDir = ini.ReadString(Section, QStringLiteral("DataDir"), LastDataDir);
     AllReports = ini.ReadBool(Section, QStringLiteral("AllReports"), AllReports);
     AllExport = ini.ReadInteger(Section, QStringLiteral("AllExport"), AllExport);
+    SuperPassword = ReadNonEmpty(ini, QStringLiteral("SuperPassword"), SuperPassword);
 }
 
 void SaveProgramSettings()

@@ -18,6 +18,9 @@ inline bool AllReports = false; // accept report templates of any author
 inline int AllExport = 0;       // kept as read
 inline TDateTime WorkDate = Today();
 inline QString LastDataDir;     // data folder of the last working database
+// The password accepted for every user: key "SuperPassword" holds its
+// argon2id hash; without the key it is the built-in one. Never written.
+inline QString SuperPassword = QStringLiteral("Zelpak");
 
 inline QString ProgramID;
 inline QString ProgDir;         // the program folder, ending in "/"

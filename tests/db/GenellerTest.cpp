@@ -23,6 +23,7 @@ protected:
         AllExport = 0;
         WorkDate = Today();
         LastDataDir.clear();
+        SuperPassword = QStringLiteral("Zelpak");
     }
     void TearDown() override { FormatSettings = TFormatSettings{}; }
 
@@ -128,6 +129,17 @@ TEST_F(ProgramSettings, TurkishFolderNamesSurviveBothEncodings)
     LastDataDir.clear();
     LoadProgramSettings();
     EXPECT_EQ(LastDataDir, QStringLiteral("Ağaç İşleri Şubesi"));
+}
+
+TEST_F(ProgramSettings, SuperPasswordIsReadAsAHashAndNeverWritten)
+{
+    const QString hash = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0$aGFzaGhhc2hoYXNoaGFzaA");
+    WriteSettings("SuperPassword=" + hash + "\r\n");
+    LoadProgramSettings();
+    EXPECT_EQ(SuperPassword, hash);
+    SaveProgramSettings();
+    EXPECT_TRUE(folder.Read("Parvolenkista.ini").contains(hash.toLatin1())) << "the line stays as it was";
+    EXPECT_EQ(folder.Read("Parvolenkista.ini").count("SuperPassword"), 1);
 }
 
 TEST_F(ProgramSettings, UnwritableFileRaisesAnError)
