@@ -1,12 +1,27 @@
 #include "fAnaForm.h"
 
+#include "components/DateDir.h"
 #include "components/FileVersion.h"
 #include "components/LibTarvik.h"
+#include "components/PassChecker.h"
+#include "components/RecLister.h"
+#include "db/fDbSettings.h"
+#include "db/fEdbModule.h"
+#include "db/fEdbTables.h"
 #include "db/fGeneller.h"
+#include "platform/controls/MessageDlg.h"
+#include "platform/controls/WaitCursor.h"
+#include "platform/data/EDBQuery.h"
 #include "platform/text/FormatSettings.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
 
 using namespace fGeneller;
 
@@ -18,20 +33,66 @@ TAnaForm::TAnaForm(QWidget* parent) : QMainWindow(parent)
     FormCreate();
 }
 
-// The window's stored definition: components and their persisted settings.
+// The window's stored definition: components, controls and their settings.
 void TAnaForm::CreateComponents()
 {
+    const auto query = [this] { return new TEDBQuery(this); };
+    QueryParametre = query();
+    QueryOgrenciler = query();
+    QueryResimler = query();
+    QuerySecmelik = query();
+    QueryOgrenci = query();
+    QueryResim = query();
+    QueryKisiLister = query();
+    const auto source = [this](TDataSet* dataSet) {
+        auto* dataSource = new TDataSource(this);
+        dataSource->SetDataSet(dataSet);
+        return dataSource;
+    };
+    DataOgrenciler = source(QueryOgrenciler);
+    DataParametre = source(QueryParametre);
+    DataResimler = source(QueryResimler);
+    DataOgrenci = source(QueryOgrenci);
+
+    CreateToolBar();
+    PageControl1 = new QTabWidget(this);
+    TabOgrenciBilgileri = new QWidget;
+    TabParametreler = new QWidget;
+    TabListeler = new QWidget;
+    PageControl1->addTab(TabOgrenciBilgileri, QStringLiteral("Öğrenci Bilgileri"));
+    PageControl1->addTab(TabParametreler, QStringLiteral("Parametreler"));
+    PageControl1->addTab(TabListeler, QStringLiteral("Listeler"));
+    setCentralWidget(PageControl1);
+    CreateStudentPage();
+    CreateParametersPage();
+    CreateListsPage();
+
+    DateDir1 = new TDateDir(this);
+    DateDir1->AfterExecute = [this](TDateDir&) { DateDir1AfterExecute(); };
+    DateDir1->OnReadDataDir = [this](TDateDir&, QStringList& items) { DateDir1ReadDataDir(items); };
+    DateDir2 = new TDateDir(this);
+    DateDir2->SetTitle(QStringLiteral("Veritabanı Silme İşlemi"));
+    DateDir2->SetLabelDataDir(QStringLiteral("SİLİNECEK olan"));
+    DateDir2->AfterExecute = [this](TDateDir&) { DateDir2AfterExecute(); };
+
+    PassChecker1 = new TPassChecker(this);
+    RecListerKisi = new TRecLister(this);
+    RecListerKisi->SetDataSet(QueryKisiLister);
+
     FileVersion1 = new TFileVersion(this);
     FileVersion1->BeginLoading();
     FileVersion1->SetIniFileName(QStringLiteral("Parvolenkista.vif"));
     FileVersion1->SetBuildNoFromDate(true);
     FileVersion1->Loaded();
+
+    // Opening and closing the students query switches the data commands.
+    connect(DataOgrenciler, &TDataSource::StateChange, this, [this] { EnableDataButtons(QueryOgrenciler->Active()); });
 }
 
 void TAnaForm::FormCreate()
 {
     ProgramID = QStringLiteral("Parvolenkista");
-    ProgDir = LibTarvik::AddTrailingChar(QCoreApplication::applicationDirPath(), u'/');
+    ProgDir = LibTarvik::AddTrailingChar(ProgDir.isEmpty() ? QCoreApplication::applicationDirPath() : ProgDir, u'/');
     ProgramSettingsFile = ProgDir + ProgramID + QStringLiteral(".ini");
     ManualFile = ProgDir + ProgramID + QStringLiteral(".chm");
     PrgDataDir = ProgDir + QStringLiteral("PrgData/");
@@ -40,12 +101,225 @@ void TAnaForm::FormCreate()
     ReportAuthor = ProgramID;
     FormatSettings.LongTimeFormat = QStringLiteral("hh:mm");
     LoadProgramSettings();
+    DateDir1->SetDate(WorkDate);
+    DateDir1->SetBasePath(ProgDir);
+    DateDir1->SetDataDir(LastDataDir);
+
+    QDialog* selector = DateDir1->Form();
+    CheckLocalDbList = new QCheckBox(QStringLiteral("Lokal veritabanlarını göster"), selector);
+    CheckLocalDbList->setAccessibleName(CheckLocalDbList->text());
+    const int left = DateDir1->MarginSpacing();
+    CheckLocalDbList->setGeometry(left, DateDir1->FormHeight() + DateDir1->LineSpacing() - DateDir1->FooterSpacing(),
+                                  DateDir1->FormWidth() - 2 * left, 17);
+    DateDir1->SetFormHeight(DateDir1->FormHeight() + CheckLocalDbList->height() + DateDir1->LineSpacing());
+    connect(CheckLocalDbList, &QCheckBox::toggled, this, &TAnaForm::CheckLocalDbListClick);
+
+    PassChecker1->FileName = ProgDir + ProgramID + QStringLiteral(".pwd");
+    PassChecker1->SuperPassword = SuperPassword;
 }
 
-void TAnaForm::FormClose() { SaveProgramSettings(); }
+void TAnaForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TAnaForm::FormShow()
+{
+    EdbModule->DatabaseCreate(*EdbModule->DBRootDir, QStringLiteral("Ortak"));
+    fEdbTables::CreateRootTables(*EdbModule->DBRootDir);
+    DateDir1->SetMaxDataDirLength(fEdbModule::MaxDbNameLength - static_cast<int>(fEdbModule::DbNamePrefix.size())
+                                  - static_cast<int>(DateDir1->YearDir().size()) - 2);
+    DateDir1->SetBasePath(fEdbModule::DbBasePath);
+    DateDir1->SetIsLocalDatabase(EdbModule->DBSession1->SessionType == TEDBSession::stLocal);
+    CheckLocalDbList->setChecked(DateDir1->IsLocalDatabase());
+    DateDir2->SetMaxDataDirLength(DateDir1->MaxDataDirLength());
+    DateDir2->SetBasePath(DateDir1->BasePath());
+    SetupQueries();
+    EnableDataButtons(false);
+    LabelTarih->setText(DateToStr(DateDir1->Date()));
+    PageControl1->setCurrentWidget(TabOgrenciBilgileri);
+}
 
 void TAnaForm::closeEvent(QCloseEvent* event)
 {
     FormClose();
     event->accept();
 }
+
+void TAnaForm::FormClose()
+{
+    LastDataDir = DateDir1->DataDir();
+    WorkDate = DateDir1->Date();
+    SaveProgramSettings();
+    CloseQueries();
+}
+
+void TAnaForm::EnableDataButtons(bool enable)
+{
+    for (QWidget* command : std::initializer_list<QWidget*>{BtnCloseDB, BtnKayitGoster, BtnOgrenciAktar, BtnResimAktar,
+                                                            BtnArama, BtnKopyala, BtnYapistir, BtnDataGonder, BtnDataAktar,
+                                                            BtnBelgeBasimi, BtnBelgeDuzenle, BtnBelgeOutJPG})
+        command->setEnabled(enable);
+}
+
+void TAnaForm::SetupQueries()
+{
+    const struct {
+        TEDBQuery* query;
+        bool live;
+        TDataSource* master;
+        QStringList sql;
+    } queries[] = {
+        {QueryParametre, true, nullptr, {QStringLiteral("SELECT * FROM \"Parametreler\"")}},
+        {QueryOgrenciler, true, nullptr, {QStringLiteral("SELECT * FROM \"OgrenciBilgileri\"")}},
+        {QueryResimler, true, DataOgrenciler, {QStringLiteral("SELECT * FROM \"OgrenciResimleri\""), QStringLiteral("WHERE KayitNo = :KayitNo")}},
+        {QuerySecmelik, false, nullptr, {}},
+        {QueryOgrenci, false, nullptr, {QStringLiteral("SELECT * FROM \"OgrenciBilgileri\"")}},
+        {QueryResim, false, DataOgrenci, {QStringLiteral("SELECT * FROM \"OgrenciResimleri\""), QStringLiteral("WHERE KayitNo = :KayitNo")}},
+        {QueryKisiLister, false, nullptr, {}},
+    };
+    for (const auto& q : queries) {
+        q.query->SessionName = EdbModule->DBDataDir->SessionName;
+        q.query->DatabaseName = EdbModule->DBDataDir->DatabaseName;
+        EdbModule->SetOnUpdateError(*q.query);
+        q.query->RequestSensitive = q.live;
+        if (q.master)
+            q.query->SetMasterSource(q.master);
+        if (!q.sql.isEmpty())
+            q.query->SetSQL(q.sql);
+        if (q.sql.size() == 2)
+            q.query->ParamByName(QStringLiteral("KayitNo")).DataType = TFieldType::ftInteger;
+    }
+}
+
+void TAnaForm::OpenQueries()
+{
+    QueryParametre->Open();
+    QueryOgrenciler->Open();
+    QueryResimler->Open();
+}
+
+void TAnaForm::CloseQueries()
+{
+    QueryResimler->Close();
+    QueryOgrenciler->Close();
+    QueryParametre->Close();
+    EdbModule->DBSession1->Close();
+}
+
+void TAnaForm::BtnOpenDBClick() { DateDir1->Execute(true); }
+
+void TAnaForm::RefreshCaption()
+{
+    LabelTarih->setText(DateToStr(DateDir1->Date()));
+    setWindowTitle(PrgCaption + QStringLiteral(" - Data: ") + DateDir1->DataDir());
+}
+
+void TAnaForm::DateDir1AfterExecute()
+{
+    TWaitCursor wait;
+    QCoreApplication::processEvents();
+    WorkDate = DateDir1->Date();
+    try {
+        if (PassChecker1->CheckPassword(true)) {
+            LastDataDir = DateDir1->DataDir();
+            EdbModule->DatabaseCreate(*EdbModule->DBDataDir, LastDataDir);
+            fEdbTables::CreateDataTables(*EdbModule->DBDataDir);
+            OpenQueries();
+        }
+    } catch (...) {
+        RefreshCaption();
+        throw;
+    }
+    RefreshCaption();
+}
+
+void TAnaForm::DateDir1ReadDataDir(QStringList& items)
+{
+    if (DateDir1->ShowLocalDbList)
+        LibTarvik::ListSubFolders(items, DateDir1->BasePath() + QStringLiteral("*.*"), QString(), true);
+    else
+        EdbModule->DatabaseList(items, fEdbModule::DbNamePrefix + fEdbModule::DbNameSeparator);
+}
+
+void TAnaForm::CheckLocalDbListClick()
+{
+    CheckLocalDbList->setEnabled(!DateDir1->IsLocalDatabase());
+    DateDir1->ShowLocalDbList = CheckLocalDbList->isChecked();
+    if (DateDir1->Form()->isVisible())
+        DateDir1->ReadDbNamesList();
+}
+
+void TAnaForm::BtnCloseDBClick() { CloseQueries(); }
+
+void TAnaForm::BtnRepairDBClick()
+{
+    if (!EdbModule->DBDataDir->Connected())
+        return;
+    if (!ConfirmDlg(this, QStringLiteral("Programa ait dosyaların bakımı yapılacak\rve indeksleri yeniden oluşturulacaktır.\r\r"
+                                         "İşleme devam etmek istiyor musunuz?")))
+        return;
+    {
+        TWaitCursor wait;
+        if (QueryOgrenciler->Active()) {
+            CloseQueries();
+            EdbModule->AllTablesRepair();
+            OpenQueries();
+        } else {
+            EdbModule->AllTablesRepair();
+        }
+    }
+    MessageDlg(this, QStringLiteral("Dikkat"), QStringLiteral("İşlem tamamlandı!"), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
+}
+
+void TAnaForm::BtnDeleteDBClick()
+{
+    DateDir2->OnReadDataDir = DateDir1->OnReadDataDir;
+    DateDir2->SetDataDir(DateDir1->DataDir());
+    DateDir2->SetDate(DateDir1->Date());
+    DateDir2->Execute(true);
+}
+
+void TAnaForm::DateDir2AfterExecute()
+{
+    const TModalResult answer = MessageDlg(this, QStringLiteral("Dikkat"), QStringLiteral("Veritabanı siliniyor...\rVerileri korunsun mu?"),
+                                           TMsgDlgType::mtCustom, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel);
+    if (answer != TModalResult::mrYes && answer != TModalResult::mrNo)
+        return;
+    EdbModule->DatabaseDelete(fEdbModule::DbNamePrefix + fEdbModule::DbNameSeparator + DateDir2->DataDir(),
+                              answer == TModalResult::mrYes);
+}
+
+void TAnaForm::BtnPasswordClick() { PassChecker1->AddOrDelUserPass(); }
+
+void TAnaForm::BtnDbSettingsClick()
+{
+    TDbSettings dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const bool wasOpen = QueryOgrenciler->Active();
+    if (wasOpen)
+        CloseQueries();
+    EdbModule->UpdateDatabaseSettings();
+    DateDir1->SetIsLocalDatabase(EdbModule->DBSession1->SessionType == TEDBSession::stLocal);
+    CheckLocalDbList->setChecked(DateDir1->IsLocalDatabase());
+    if (wasOpen)
+        DateDir1->Execute(false);
+}
+
+void TAnaForm::BtnShowManualClick() { LibTarvik::ShellOpen(ManualFile); }
+
+void TAnaForm::BtnHakkindaClick()
+{
+    MessageDlg(this, QStringLiteral("Program Hakkında"),
+               QStringLiteral("\t\"%1\" Parvolenkista Geliştiricileri tarafından hazırlanmıştır. Yenilikler ve "
+                              "ayrıntılar için yapımcının web sitesini ziyaret ediniz.\r\tDerleme ve yayın tarihi: %2")
+                   .arg(PrgCaption, PrgDateStr),
+               TMsgDlgType::mtCustom, TMsgDlgBtn::mbOK);
+}
+
+void TAnaForm::ToolBar1DblClick() { BtnDeleteDB->setEnabled(!BtnDeleteDB->isEnabled()); }

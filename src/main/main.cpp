@@ -1,5 +1,8 @@
+#include "ProgramFolder.h"
 #include "fAnaForm.h"
 
+#include "db/fEdbModule.h"
+#include "db/fGeneller.h"
 #include "platform/controls/Application.h"
 
 #include <QDir>
@@ -11,9 +14,11 @@ int main(int argc, char* argv[])
     InstallTurkishTranslations();
     // Relative folders of the program (local databases, photo export) lie
     // inside the program folder, as a shortcut's "start in" would make them.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    fGeneller::ProgDir = ProgramFolder();
+    QDir::setCurrent(fGeneller::ProgDir);
 
     TAnaForm AnaForm;
+    TEdbModule EdbModule(fGeneller::ProgDir);
     AnaForm.show();
     return TApplication::exec();
 }

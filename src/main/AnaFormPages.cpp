@@ -1,0 +1,332 @@
+// The main window's toolbar and pages, laid out with Qt layouts.
+
+#include "fAnaForm.h"
+
+#include "components/DBCombos.h"
+#include "components/DBImages.h"
+#include "components/DatePicker.h"
+#include "platform/controls/DBCheckBox.h"
+#include "platform/controls/DBComboBox.h"
+#include "platform/controls/DBEdit.h"
+#include "platform/controls/DBNavigator.h"
+#include "platform/data/DataSource.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// A toolbar button with a theme icon (or the style's, where the theme has none).
+QToolButton* ToolButton(QToolBar* bar, const char* theme, QStyle::StandardPixmap fallback, const QString& hint)
+{
+    auto* button = new QToolButton(bar);
+    button->setIcon(QIcon::fromTheme(QLatin1StringView(theme), bar->style()->standardIcon(fallback)));
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    bar->addWidget(button);
+    return button;
+}
+
+QPushButton* PageButton(QWidget* parent, const QString& caption, const QString& hint)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setToolTip(hint);
+    button->setAccessibleName(caption.isEmpty() ? hint : caption);
+    return button;
+}
+
+TDBEdit* FieldEdit(QWidget* parent, TDataSource* source, const char* field)
+{
+    auto* edit = new TDBEdit(parent);
+    edit->SetDataSource(source);
+    edit->SetDataField(QString::fromLatin1(field));
+    return edit;
+}
+
+// A form row whose label names the control for screen readers too.
+void AddRow(QFormLayout* form, const QString& label, QWidget* control, QWidget* field = nullptr)
+{
+    (field ? field : control)->setAccessibleName(QString(label).remove(u'.').trimmed());
+    auto* caption = new QLabel(label);
+    caption->setBuddy(field ? field : control);
+    form->addRow(caption, control);
+}
+
+// Several controls side by side in one form cell.
+QWidget* Beside(std::initializer_list<QWidget*> widgets, int stretchFirst = 1)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    bool first = true;
+    for (QWidget* widget : widgets) {
+        layout->addWidget(widget, first ? stretchFirst : 0);
+        first = false;
+    }
+    return row;
+}
+
+TDBNavigator* Navigator(QWidget* parent, TDataSource* source)
+{
+    auto* navigator = new TDBNavigator(parent);
+    using enum TNavigateBtn;
+    navigator->SetVisibleButtons({nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbPost, nbCancel, nbRefresh});
+    navigator->ConfirmDelete = false;
+    navigator->SetDataSource(source);
+    return navigator;
+}
+
+TDBComboBox* ListCombo(QWidget* parent, TDataSource* source, const char* field)
+{
+    auto* combo = new TDBComboBox(parent);
+    combo->SetSorted(true);
+    combo->setMaxVisibleItems(24);
+    combo->SetDataSource(source);
+    combo->SetDataField(QString::fromLatin1(field));
+    return combo;
+}
+
+}  // namespace
+
+void TAnaForm::CreateToolBar()
+{
+    ToolBar1 = addToolBar(QStringLiteral("Araçlar"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setIconSize(QSize(22, 22));
+    ToolBar1->installEventFilter(this);
+    BtnOpenDB = ToolButton(ToolBar1, "document-open", QStyle::SP_DialogOpenButton, QStringLiteral("Dosya Aç"));
+    BtnCloseDB = ToolButton(ToolBar1, "document-close", QStyle::SP_DialogCloseButton, QStringLiteral("Dosya Kapat"));
+    ToolBar1->addSeparator();
+    BtnDbSettings = ToolButton(ToolBar1, "preferences-system", QStyle::SP_ComputerIcon, QStringLiteral("Veritabanı Ayarı"));
+    BtnRepairDB = ToolButton(ToolBar1, "tools-check-spelling", QStyle::SP_BrowserReload, QStringLiteral("Dosya Bakımı"));
+    BtnPassword = ToolButton(ToolBar1, "dialog-password", QStyle::SP_DialogYesButton, QStringLiteral("Kullanıcı Şifresi"));
+    ToolBar1->addSeparator();
+    BtnDeleteDB = ToolButton(ToolBar1, "edit-delete", QStyle::SP_TrashIcon, QStringLiteral("Veritabanı Sil"));
+    BtnSaveToFile = ToolButton(ToolBar1, "document-save", QStyle::SP_DialogSaveButton, QStringLiteral("Save To CsvFile"));
+    ToolBar1->addSeparator();
+    BtnShowManual = ToolButton(ToolBar1, "help-contents", QStyle::SP_DialogHelpButton, QStringLiteral("Kullanma Kılavuzu"));
+    BtnHakkinda = ToolButton(ToolBar1, "help-about", QStyle::SP_MessageBoxInformation, QStringLiteral("Program hakkında"));
+    BtnDeleteDB->setEnabled(false);
+
+    LabelTarih = new QLabel(QStringLiteral("01.01.2014"), ToolBar1);
+    LabelTarih->setFixedSize(75, 22);
+    LabelTarih->setAlignment(Qt::AlignCenter);
+    LabelTarih->setStyleSheet(QStringLiteral("color: red"));
+    LabelTarih->setAccessibleName(QStringLiteral("İşlem Tarihi"));
+    ToolBar1->addWidget(LabelTarih);
+
+    connect(BtnOpenDB, &QToolButton::clicked, this, &TAnaForm::BtnOpenDBClick);
+    connect(BtnCloseDB, &QToolButton::clicked, this, &TAnaForm::BtnCloseDBClick);
+    connect(BtnDbSettings, &QToolButton::clicked, this, &TAnaForm::BtnDbSettingsClick);
+    connect(BtnRepairDB, &QToolButton::clicked, this, &TAnaForm::BtnRepairDBClick);
+    connect(BtnPassword, &QToolButton::clicked, this, &TAnaForm::BtnPasswordClick);
+    connect(BtnDeleteDB, &QToolButton::clicked, this, &TAnaForm::BtnDeleteDBClick);
+    connect(BtnShowManual, &QToolButton::clicked, this, &TAnaForm::BtnShowManualClick);
+    connect(BtnHakkinda, &QToolButton::clicked, this, &TAnaForm::BtnHakkindaClick);
+}
+
+bool TAnaForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A double click on the toolbar's free area.
+    if (watched == ToolBar1 && event->type() == QEvent::MouseButtonDblClick)
+        ToolBar1DblClick();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TAnaForm::CreateStudentPage()
+{
+    QWidget* page = TabOgrenciBilgileri;
+    auto* layout = new QVBoxLayout(page);
+
+    auto* commands = new QHBoxLayout;
+    DBNavigator1 = Navigator(page, DataOgrenciler);
+    commands->addWidget(DBNavigator1);
+    BtnArama = PageButton(page, {}, QStringLiteral("Kayıt Arama"));
+    BtnArama->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    BtnKopyala = PageButton(page, {}, QStringLiteral("Sağ sütundaki bilgileri kopyalar"));
+    BtnKopyala->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), style()->standardIcon(QStyle::SP_FileDialogNewFolder)));
+    BtnYapistir = PageButton(page, {}, QStringLiteral("Bilgileri sağ sütuna yapıştırır"));
+    BtnYapistir->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste"), style()->standardIcon(QStyle::SP_ArrowRight)));
+    BtnDataGonder = PageButton(page, {}, QStringLiteral("Öğrenci Transfer Dosyası Oluştur"));
+    BtnDataGonder->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    BtnDataAktar = PageButton(page, {}, QStringLiteral("Öğrenci Transfer Dosyasını Birleştir"));
+    BtnDataAktar->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    for (QPushButton* button : {BtnArama, BtnKopyala, BtnYapistir, BtnDataGonder, BtnDataAktar})
+        commands->addWidget(button);
+    commands->addStretch();
+    layout->addLayout(commands);
+
+    auto* columns = new QHBoxLayout;
+    auto* left = new QFormLayout;
+    DBEdit1 = FieldEdit(page, DataOgrenciler, "KimlikNo");
+    BtnKayitGoster = PageButton(page, {}, QStringLiteral("Kayıt Göster"));
+    BtnKayitGoster->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    DBEdit20 = FieldEdit(page, DataOgrenciler, "KayitNo");
+    DBEdit20->SetReadOnly(true);
+    DBEdit20->setToolTip(QStringLiteral("Kayıt No"));
+    DBEdit20->setAccessibleName(QStringLiteral("Kayıt No"));
+    DBEdit20->setMaximumWidth(45);
+    AddRow(left, QStringLiteral("T.C.Kimlik No"), Beside({DBEdit1, BtnKayitGoster, DBEdit20}), DBEdit1);
+    AddRow(left, QStringLiteral("Adı..........."), FieldEdit(page, DataOgrenciler, "Adi"));
+    AddRow(left, QStringLiteral("Soyadı......."), FieldEdit(page, DataOgrenciler, "Soyadi"));
+    AddRow(left, QStringLiteral("Baba Adı...."), FieldEdit(page, DataOgrenciler, "BabaAdi"));
+    AddRow(left, QStringLiteral("Ana Adı....."), FieldEdit(page, DataOgrenciler, "AnneAdi"));
+    DBComboBox1 = new TDBComboBox(page);
+    DBComboBox1->SetStyle(TComboBoxStyle::csDropDownList);
+    DBComboBox1->SetItems({QStringLiteral("Erkek"), QStringLiteral("Kadın"), QStringLiteral("Kız")});
+    DBComboBox1->SetDataSource(DataOgrenciler);
+    DBComboBox1->SetDataField(QStringLiteral("Cinsiyeti"));
+    AddRow(left, QStringLiteral("Cinsiyeti....."), DBComboBox1);
+    AddRow(left, QStringLiteral("Doğum Yeri"), FieldEdit(page, DataOgrenciler, "DogumYeri"));
+    DBEditDogumTarihi = FieldEdit(page, DataOgrenciler, "DogumTarihi");
+    DBEditDates1 = new TDBEditDates(page);
+    DBEditDates1->SetDBEdit(DBEditDogumTarihi);
+    AddRow(left, QStringLiteral("Doğum Tarihi"), Beside({DBEditDogumTarihi, DBEditDates1}), DBEditDogumTarihi);
+    BtnOgrenciAktar = PageButton(page, QStringLiteral("Öğrencileri İçe / Dışa Aktar"), QStringLiteral("Sol / Sağ tıklayınız"));
+    BtnResimAktar = PageButton(page, QStringLiteral("Resimleri İçe / Dışa Aktar"), QStringLiteral("Sol / Sağ tıklayınız"));
+    left->addRow(BtnOgrenciAktar);
+    left->addRow(BtnResimAktar);
+    columns->addLayout(left, 1);
+
+    auto* right = new QFormLayout;
+    DBComboOkullar = ListCombo(page, DataOgrenciler, "OkulunAdi");
+    DBComboAlanlar = ListCombo(page, DataOgrenciler, "MeslekAlani");
+    DBComboDallar = ListCombo(page, DataOgrenciler, "MeslekDali");
+    AddRow(right, QStringLiteral("Okulun Adı...."), DBComboOkullar);
+    AddRow(right, QStringLiteral("Meslek Alanı.."), DBComboAlanlar);
+    AddRow(right, QStringLiteral("Meslek Dalı..."), DBComboDallar);
+    AddRow(right, QStringLiteral("Belge Seri No"), FieldEdit(page, DataOgrenciler, "BelgeSeriNo"));
+    DBEditBelgeTarihi = FieldEdit(page, DataOgrenciler, "BelgeTarihi");
+    DBEditDates2 = new TDBEditDates(page);
+    DBEditDates2->SetDBEdit(DBEditBelgeTarihi);
+    AddRow(right, QStringLiteral("Belge Tarihi.."), Beside({DBEditBelgeTarihi, DBEditDates2}), DBEditBelgeTarihi);
+    AddRow(right, QStringLiteral("Belge No....."), FieldEdit(page, DataOgrenciler, "BelgeNo"));
+    TDBEdit* reason = FieldEdit(page, DataOgrenciler, "VermeNedeni");
+    AddRow(right, QStringLiteral("Veriliş Gereği.."), Beside({reason, new QLabel(QStringLiteral("Madde"))}), reason);
+    DBEditDuzenTarihi = FieldEdit(page, DataOgrenciler, "DuzenTarihi");
+    DBEditDates3 = new TDBEditDates(page);
+    DBEditDates3->SetDBEdit(DBEditDuzenTarihi);
+    AddRow(right, QStringLiteral("Düzenle.Tarihi"), Beside({DBEditDuzenTarihi, DBEditDates3}), DBEditDuzenTarihi);
+    DBCombos1 = new TDBCombos(page);
+    DBCombos1->SetItems({QStringLiteral("Sınavsız"), QStringLiteral("Sınavla")});
+    DBCombos1->SetUseItemIndex(true);
+    DBCombos1->SetDataSource(DataOgrenciler);
+    DBCombos1->SetDataField(QStringLiteral("HakedisTipi"));
+    AddRow(right, QStringLiteral("Hak Ediş Şekli"), DBCombos1);
+    columns->addLayout(right, 1);
+
+    auto* photo = new QVBoxLayout;
+    Resim = new TDBImages(page);
+    Resim->setObjectName(QStringLiteral("Resim"));
+    Resim->setFixedSize(105, 130);
+    Resim->SetStretch(true);
+    Resim->setToolTip(QStringLiteral("Resim için çift tıklayın"));
+    Resim->setAccessibleName(Resim->toolTip());
+    Resim->SetDataSource(DataResimler);
+    Resim->SetDataField(QStringLiteral("Resim"));
+    LabelPicInfo = new QLabel(QStringLiteral("0x0 Piksel"), page);
+    LabelPicInfo->setAlignment(Qt::AlignCenter);
+    photo->addWidget(Resim);
+    photo->addWidget(LabelPicInfo);
+    photo->addStretch();
+    columns->addLayout(photo);
+    layout->addLayout(columns);
+    layout->addStretch();
+}
+
+void TAnaForm::CreateParametersPage()
+{
+    QWidget* page = TabParametreler;
+    auto* layout = new QVBoxLayout(page);
+    DBNavigator2 = Navigator(page, DataParametre);
+    layout->addWidget(DBNavigator2, 0, Qt::AlignLeft);
+    auto* form = new QFormLayout;
+    const auto edit = [&](const char* field) { return FieldEdit(page, DataParametre, field); };
+    const auto titled = [&](const char* first, const char* second, const char* third = nullptr) {
+        auto* titles = new QWidget;
+        auto* column = new QVBoxLayout(titles);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(edit(second));
+        if (third)
+            column->addWidget(edit(third));
+        TDBEdit* name = edit(first);
+        return std::pair{name, Beside({name, titles})};
+    };
+
+    TDBEdit* year = edit("OgrtYili");
+    TDBEdit* number = edit("KayitNo");
+    number->setEnabled(false);
+    number->setMaximumWidth(60);
+    DBCheckBox1 = new TDBCheckBox(QStringLiteral("Belgeler Fotoğraflı Olsun"), page);
+    DBCheckBox1->SetDataSource(DataParametre);
+    DBCheckBox1->SetDataField(QStringLiteral("BelgeResimli"));
+    DBCheckBox1->setAccessibleName(DBCheckBox1->text());
+    AddRow(form, QStringLiteral("Eğitim-Öğretim Yılı........."), Beside({year, number, DBCheckBox1}), year);
+    AddRow(form, QStringLiteral("Merkezin / Okulun Adı...."), edit("OkulunAdi"));
+    TDBEdit* province = edit("OkulunIli");
+    AddRow(form, QStringLiteral("Okulun İli - İlçesi.........."), Beside({province, edit("OkulunIlcesi")}), province);
+    const std::tuple<const char*, const char*, const char*, const char*> people[] = {
+        {"Vali Adı Soyadı - Ünvanı..", "ValininAdi", "ValiUnvani1", "ValiUnvani2"},
+        {"M.Eğitim Müdürü - Ünvanı", "EgitimMuduru", "EgtMdUnvani1", "EgtMdUnvani2"},
+        {"M.Eğt.Md.Yrd - Ünvanı...", "EgtMdYrd", "EgtMdYrdUnvani", nullptr},
+        {"Okul Müdürü - Ünvanı....", "OkulMuduru", "MudurUnvani", nullptr},
+        {"Müdür Yardımcısı - Ünvanı", "OkulMdYrd", "MdYrdUnvani", nullptr},
+    };
+    for (const auto& [label, name, title1, title2] : people) {
+        const auto [field, row] = titled(name, title1, title2);
+        AddRow(form, QString::fromUtf8(label), row, field);
+    }
+    layout->addLayout(form);
+    layout->addStretch();
+}
+
+void TAnaForm::CreateListsPage()
+{
+    QWidget* page = TabListeler;
+    auto* layout = new QVBoxLayout(page);
+    auto* commands = new QHBoxLayout;
+    BtnBelgeBasimi = PageButton(page, {}, QStringLiteral("Belge Basımı / Önizleme"));
+    BtnBelgeBasimi->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileIcon)));
+    BtnBelgeOutJPG = PageButton(page, {}, QStringLiteral("JPG çıktısı ver"));
+    BtnBelgeOutJPG->setIcon(QIcon::fromTheme(QStringLiteral("image-x-generic"), style()->standardIcon(QStyle::SP_DriveFDIcon)));
+    BtnBelgeDuzenle = PageButton(page, {}, QStringLiteral("Çıktı Formunu Düzenle"));
+    BtnBelgeDuzenle->setIcon(QIcon::fromTheme(QStringLiteral("document-edit"), style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    for (QPushButton* button : {BtnBelgeBasimi, BtnBelgeOutJPG, BtnBelgeDuzenle})
+        commands->addWidget(button);
+    commands->addStretch();
+    layout->addLayout(commands);
+
+    auto* form = new QFormLayout;
+    const auto combo = [&] {
+        auto* box = new QComboBox(page);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::InsertAlphabetically);
+        box->setMaxVisibleItems(24);
+        return box;
+    };
+    ComboOkullar = combo();
+    ComboAlanlar = combo();
+    ComboDallar = combo();
+    AddRow(form, QStringLiteral("Okulun Adı......"), ComboOkullar);
+    AddRow(form, QStringLiteral("Meslek Alanı...."), ComboAlanlar);
+    AddRow(form, QStringLiteral("Meslek Dalı......"), ComboDallar);
+    EditKayitNo = new QLineEdit(page);
+    EditKayitNo->setToolTip(QStringLiteral("Numaralar arasına VİRGÜL koyunuz"));
+    AddRow(form, QStringLiteral("Öğr. Kayıt Nosu"), EditKayitNo);
+    ComboFormList = combo();
+    ComboFormList->setEditable(false);
+    BtnReportsRefresh = PageButton(page, {}, QStringLiteral("Çıktı Formlarını Yenile"));
+    BtnReportsRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    AddRow(form, QStringLiteral("Liste Çıktı Formu"), Beside({ComboFormList, BtnReportsRefresh}), ComboFormList);
+    layout->addLayout(form);
+    layout->addStretch();
+}
