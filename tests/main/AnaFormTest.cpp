@@ -4,11 +4,14 @@
 #include "db/fEdbModule.h"
 #include "db/fGeneller.h"
 #include "main/fAnaForm.h"
+#include "platform/controls/MessageDlg.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/IniFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QDialog>
@@ -18,6 +21,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <deque>
 
 namespace {
 
@@ -40,6 +45,9 @@ protected:
                                              .toUtf8());
         }
         fGeneller::ProgDir = folder.Path("");
+        // As the program does: local databases lie in the program folder.
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(fGeneller::ProgDir);
         fGeneller::LastDataDir.clear();
         fGeneller::NewDate = 1;
         form = std::make_unique<TAnaForm>();
@@ -54,6 +62,8 @@ protected:
         form.reset();
         module.reset();
         fGeneller::ProgDir.clear();
+        if (!previousFolder.isEmpty())
+            QDir::setCurrent(previousFolder);
     }
     bool Remote() const { return QString::fromLatin1(GetParam()) == u"postgres"; }
 
@@ -64,6 +74,7 @@ protected:
     }
 
     TestFolder folder;
+    QString previousFolder;
     std::unique_ptr<TAnaForm> form;
     std::unique_ptr<TEdbModule> module;
 };
@@ -174,4 +185,74 @@ TEST(MainWindowLook, PagesForAPersonToLookAt)
     form.DateDir1->Form()->hide();
     form.close();
     fGeneller::ProgDir.clear();
+}
+
+TEST_P(MainWindow, CancelRepairDeleteAndSettings)
+{
+    std::vector<TMessageDlgRequest> asked;
+    std::deque<TModalResult> answers;
+    const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
+        asked.push_back(request);
+        const TModalResult answer = answers.empty() ? TModalResult::mrNone : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    });
+
+    // "Vazgeç" in the selector changes nothing.
+    const QString caption = form->windowTitle();
+    WhenShown(form->DateDir1->Form(), [&] { form->DateDir1->ButtonCancel()->click(); });
+    form->BtnOpenDBClick();
+    EXPECT_EQ(form->windowTitle(), caption);
+    EXPECT_FALSE(form->QueryOgrenciler->Active());
+
+    // Repair with no working database does nothing; with one it asks, works and reports.
+    form->BtnRepairDBClick();
+    EXPECT_TRUE(asked.empty());
+    Open("2024");
+    answers = {TModalResult::mrYes, TModalResult::mrOk};
+    form->BtnRepairDBClick();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].Text.startsWith(QStringLiteral("Programa ait dosyaların bakımı yapılacak\nve indeksleri")));
+    EXPECT_EQ(asked[1].Text, QStringLiteral("İşlem tamamlandı!"));
+    EXPECT_TRUE(form->QueryOgrenciler->Active()) << "reopened after the repair";
+
+    // The settings dialog confirmed while data is open: closed, applied, the same folder opened again.
+    auto* settingsOpened = new QTimer(form.get());
+    QObject::connect(settingsOpened, &QTimer::timeout, form.get(), [&, settingsOpened] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()
+                && dialog->windowTitle().startsWith(QStringLiteral("Veritabanı Ayarı"))) {
+                settingsOpened->stop();
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (button->text() == QStringLiteral("Kaydet"))
+                        button->click();
+                }
+            }
+        }
+    });
+    settingsOpened->start(5);
+    form->BtnDbSettingsClick();
+    EXPECT_TRUE(form->QueryOgrenciler->Active());
+    EXPECT_EQ(module->DBDataDir->Database, TEdbModule::CatalogName("2024"));
+
+    // Delete: confirmed, then Cancel in the question keeps it; "Hayır" drops it with its files.
+    Open("2025");
+    form->DateDir1->SetDataDir("2024");
+    answers = {TModalResult::mrCancel};
+    WhenShown(form->DateDir2->Form(), [&] { form->DateDir2->ButtonOk()->click(); });
+    form->BtnDeleteDBClick();
+    EXPECT_TRUE(module->DatabaseExists(TEdbModule::CatalogName("2024")));
+    answers = {TModalResult::mrNo};
+    WhenShown(form->DateDir2->Form(), [&] { form->DateDir2->ButtonOk()->click(); });
+    form->BtnDeleteDBClick();
+    EXPECT_FALSE(module->DatabaseExists(TEdbModule::CatalogName("2024")));
+    EXPECT_EQ(asked.back().Text, QStringLiteral("Veritabanı siliniyor...\nVerileri korunsun mu?"));
+
+    // The about box, for a person to look at.
+    answers = {TModalResult::mrOk};
+    form->BtnHakkindaClick();
+    EXPECT_EQ(asked.back().Caption, QStringLiteral("Program Hakkında"));
+    EXPECT_TRUE(asked.back().Text.startsWith("\t\"" + fGeneller::PrgCaption + "\" "));
+    EXPECT_TRUE(asked.back().Text.contains("\n\t"));
 }

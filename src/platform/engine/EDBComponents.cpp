@@ -4,6 +4,7 @@
 #include "RemoteBackend.h"
 
 #include <QDir>
+#include <QUuid>
 
 namespace {
 
@@ -26,11 +27,27 @@ bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 TEDBEngine::TEDBEngine(QObject* owner) : QObject(owner) {}
 
+TEDBEngine::~TEDBEngine() { SetActive(false); }
+
 void TEDBEngine::SetActive(bool active)
 {
-    if (active_ && !active)
-        emit Deactivated();
+    if (active == active_)
+        return;
     active_ = active;
+    if (active) {
+        memoryCatalog_ = QStringLiteral("file:edb-catalog-%1?mode=memory&cache=shared").arg(QUuid::createUuid().toString(QUuid::Id128));
+        keeperConnection_ = NewConnectionName();
+        QSqlDatabase keeper = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), keeperConnection_);
+        keeper.setDatabaseName(memoryCatalog_);
+        keeper.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        keeper.open();
+        return;
+    }
+    emit Deactivated();
+    QSqlDatabase::database(keeperConnection_, false).close();
+    QSqlDatabase::removeDatabase(keeperConnection_);
+    keeperConnection_.clear();
+    memoryCatalog_.clear();
 }
 
 TEDBSession::TEDBSession(TEDBEngine* engine, QObject* owner) : QObject(owner), engine_(engine)
@@ -69,7 +86,8 @@ void TEDBSession::SetConnected(bool connected)
                                                                 LoginPassword, engine_->ServerDatabase});
     } else {
         const QString configPath = LocalConfigPath.isEmpty() ? engine_->ConfigPath : LocalConfigPath;
-        backend_ = std::make_unique<LocalBackend>(QDir(configPath).absolutePath(), LocalConfigMemory);
+        backend_ = std::make_unique<LocalBackend>(QDir(configPath).absolutePath(),
+                                                  LocalConfigMemory ? engine_->MemoryCatalog() : QString());
     }
     backend_->BeforeDrop = [this](const QString& database) {
         for (const QPointer<TEDBDatabase>& object : std::as_const(Databases())) {

@@ -20,8 +20,13 @@ public:
 
     explicit TEDBEngine(QObject* owner = nullptr);
 
+    ~TEDBEngine() override;
+
     bool Active() const { return active_; }
     void SetActive(bool active);
+    // The catalog kept in memory while the engine is active: sessions come
+    // and go, the databases it lists stay until the engine stops.
+    QString MemoryCatalog() const { return memoryCatalog_; }
 
     QString ConfigPath = QStringLiteral("./");  // catalog file and base of relative paths
     QString TempTablesPath;
@@ -36,6 +41,8 @@ signals:
 
 private:
     bool active_ = false;
+    QString memoryCatalog_;
+    QString keeperConnection_;  // holds the memory catalog open
 };
 
 // A session: local on folders, or remote on a database server. Sessions are

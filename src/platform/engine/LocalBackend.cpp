@@ -4,21 +4,21 @@
 #include <QFile>
 #include <QFileInfo>
 
-LocalBackend::LocalBackend(const QString& configPath, bool configInMemory) : configPath_(configPath)
+LocalBackend::LocalBackend(const QString& configPath, const QString& memoryCatalog) : configPath_(configPath)
 {
-    catalog_ = Open(configInMemory ? QStringLiteral(":memory:") : QDir(configPath_).filePath(CatalogFile),
-                    QStringLiteral("Configuration"));
+    catalog_ = memoryCatalog.isEmpty() ? Open(QDir(configPath_).filePath(CatalogFile), QStringLiteral("Configuration"))
+                                       : Open(memoryCatalog, QStringLiteral("Configuration"), true);
     SetUpCatalog(*catalog_);
 }
 
-std::unique_ptr<EngineConnection> LocalBackend::Open(const QString& file, const QString& database)
+std::unique_ptr<EngineConnection> LocalBackend::Open(const QString& file, const QString& database, bool uri)
 {
     const QString name = NewConnectionName();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
         // A second program on the same folder waits for a lock instead of failing.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000") + (uri ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
         if (!db.open()) {
             const QString reason = db.lastError().text();
             db = QSqlDatabase();

@@ -12,8 +12,9 @@ public:
     static inline const QString CatalogFile = QStringLiteral("EDBConfig.sqlite");
 
     // `configPath` is the folder of the catalog file and the base of
-    // relative database paths.
-    LocalBackend(const QString& configPath, bool configInMemory);
+    // relative database paths; `memoryCatalog`, when given, is the URI of
+    // an in-memory catalog used instead of the file.
+    LocalBackend(const QString& configPath, const QString& memoryCatalog);
 
     EngineConnection& Catalog() override { return *catalog_; }
     std::unique_ptr<EngineConnection> Connect(const QString& database) override;
@@ -22,7 +23,7 @@ private:
     void CreateDatabase(const CreateDatabaseStatement& statement) override;
     void DropDatabase(const DropDatabaseStatement& statement) override;
     QString FolderOf(const QString& path) const;
-    std::unique_ptr<EngineConnection> Open(const QString& file, const QString& database);
+    std::unique_ptr<EngineConnection> Open(const QString& file, const QString& database, bool uri = false);
 
     SqliteFlavor flavor_;
     QString configPath_;
