@@ -129,8 +129,15 @@ void TAnaForm::showEvent(QShowEvent* event)
 
 void TAnaForm::FormShow()
 {
-    EdbModule->DatabaseCreate(*EdbModule->DBRootDir, QStringLiteral("Ortak"));
-    fEdbTables::CreateRootTables(*EdbModule->DBRootDir);
+    // A server that cannot be reached is reported after the window is made
+    // ready, so that the program can go on once the settings are changed.
+    std::exception_ptr commonDatabaseError;
+    try {
+        EdbModule->DatabaseCreate(*EdbModule->DBRootDir, QStringLiteral("Ortak"));
+        fEdbTables::CreateRootTables(*EdbModule->DBRootDir);
+    } catch (const Exception&) {
+        commonDatabaseError = std::current_exception();
+    }
     DateDir1->SetMaxDataDirLength(fEdbModule::MaxDbNameLength - static_cast<int>(fEdbModule::DbNamePrefix.size())
                                   - static_cast<int>(DateDir1->YearDir().size()) - 2);
     DateDir1->SetBasePath(fEdbModule::DbBasePath);
@@ -142,6 +149,8 @@ void TAnaForm::FormShow()
     EnableDataButtons(false);
     LabelTarih->setText(DateToStr(DateDir1->Date()));
     PageControl1->setCurrentWidget(TabOgrenciBilgileri);
+    if (commonDatabaseError)
+        std::rethrow_exception(commonDatabaseError);
 }
 
 void TAnaForm::closeEvent(QCloseEvent* event)

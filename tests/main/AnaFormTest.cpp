@@ -183,6 +183,17 @@ TEST(MainWindowLook, PagesForAPersonToLookAt)
     form.DateDir1->Form()->show();
     EXPECT_TRUE(form.DateDir1->Form()->grab().save(build + "main-open-dialog.png"));
     form.DateDir1->Form()->hide();
+
+    // The about box as it shows.
+    bool grabbed = false;
+    QTimer::singleShot(50, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            grabbed = box->grab().save(build + "main-about.png");
+            box->close();
+        }
+    });
+    form.BtnHakkindaClick();
+    EXPECT_TRUE(grabbed);
     form.close();
     fGeneller::ProgDir.clear();
 }
@@ -255,4 +266,36 @@ TEST_P(MainWindow, CancelRepairDeleteAndSettings)
     EXPECT_EQ(asked.back().Caption, QStringLiteral("Program Hakkında"));
     EXPECT_TRUE(asked.back().Text.startsWith("\t\"" + fGeneller::PrgCaption + "\" "));
     EXPECT_TRUE(asked.back().Text.contains("\n\t"));
+}
+
+TEST(MainWindowStart, ServerDownAtStartLeavesTheProgramUsable)
+{
+    TestFolder folder;
+    folder.Write("Database.ini", "[ElevateDB]\r\nIsServerDB=1\r\nServerIP=127.0.0.1\r\nServerPort=1\r\n");
+    fGeneller::ProgDir = folder.Path("");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(fGeneller::ProgDir);
+    {
+        TAnaForm form;
+        TEdbModule module(fGeneller::ProgDir);
+        // The error leaves the show handler for the application's handler, which shows it.
+        try {
+            form.show();
+            ADD_FAILURE() << "a closed port was reached";
+        } catch (const EEDBError& error) {
+            EXPECT_TRUE(error.Message().contains("127.0.0.1:1")) << error.Message().toStdString();
+        }
+        EXPECT_FALSE(form.BtnCloseDB->isEnabled());
+
+        // The user switches to local folders and opens one.
+        fEdbModule::IsServerDB = false;
+        module.SaveDatabaseSettings();
+        module.UpdateDatabaseSettings();
+        form.DateDir1->SetDataDir("2024");
+        form.DateDir1->Execute(false);
+        EXPECT_TRUE(form.QueryOgrenciler->Active());
+        form.close();
+    }
+    fGeneller::ProgDir.clear();
+    QDir::setCurrent(previous);
 }
