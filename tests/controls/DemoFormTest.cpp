@@ -1,5 +1,6 @@
 #include "InputSupport.h"
 #include "ScriptedMessages.h"
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "platform/controls/DBCheckBox.h"
 #include "platform/controls/DBComboBox.h"
@@ -35,9 +36,10 @@ public:
         session->LocalConfigPath = folder.Path("");
         if (remote) {
             session->SessionType = TEDBSession::stRemote;
-            session->RemotePort = qEnvironmentVariable("PARVO_PG_PORT").toInt();
-            session->LoginUser = qEnvironmentVariable("PARVO_PG_USER");
-            session->LoginPassword = qEnvironmentVariable("PARVO_PG_PASSWORD");
+            const TestServerLogin server = RequireTestServer().value();
+            session->RemotePort = server.Port;
+            session->LoginUser = server.User;
+            session->LoginPassword = server.Password;
             engine.ServerDatabase = QStringLiteral("demo_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
         }
         session->Catalog().Execute(QStringLiteral("CREATE DATABASE \"Demo\"\nPATH %1").arg(QuoteSqlString(folder.Path("Demo"))));
@@ -148,11 +150,8 @@ class DemoForm : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        if (Remote() && qEnvironmentVariable("PARVO_PG_PORT").isEmpty()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                FAIL() << "PARVO_PG_PORT is not set: ./test starts the PostgreSQL server these tests need";
-            GTEST_SKIP() << "no PostgreSQL server: run ./test, which starts one";
-        }
+        if (Remote() && !RequireTestServer())
+            GTEST_SKIP();
     }
     bool Remote() const { return QString::fromLatin1(GetParam()) == u"postgres"; }
 };

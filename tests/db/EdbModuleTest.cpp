@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "db/fEdbModule.h"
 #include "db/fEdbTables.h"
@@ -114,16 +115,10 @@ protected:
     {
         ResetSettings();
         if (QString::fromLatin1(GetParam()) == u"postgres") {
-            const QString port = qEnvironmentVariable("PARVO_PG_PORT");
-            if (port.isEmpty()) {
-                if (qEnvironmentVariableIsSet("CI"))
-                    FAIL() << "PARVO_PG_PORT is not set: ./test starts the PostgreSQL server these tests need";
-                GTEST_SKIP() << "no PostgreSQL server: run ./test, which starts one";
-            }
-            folder.Write("Database.ini", QStringLiteral("[ElevateDB]\r\nIsServerDB=1\r\nServerIP=127.0.0.1\r\nServerPort=%1\r\n"
-                                                        "DbRootDir=D:\\Veri\r\nLoginPassword=%2\r\n")
-                                             .arg(port, qEnvironmentVariable("PARVO_PG_PASSWORD"))
-                                             .toUtf8());
+            const auto server = RequireTestServer();
+            if (!server)
+                return;
+            folder.Write("Database.ini", ServerSettingsIni(*server, QStringLiteral("D:\\Veri")));
         }
         module = std::make_unique<TEdbModule>(folder.Path(""));
         module->DBEngine1->ServerDatabase = QStringLiteral("test_%1").arg(QUuid::createUuid().toString(QUuid::Id128));

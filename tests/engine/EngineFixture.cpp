@@ -2,6 +2,8 @@
 
 #include "platform/engine/SqlLexer.h"
 
+#include "TestServer.h"
+
 #include <QUuid>
 
 const QString StudentsTableSql = QStringLiteral(
@@ -24,17 +26,14 @@ void EngineTest::SetUp()
         session->LocalConfigPath = folder.Path("");
         return;
     }
-    const QString port = qEnvironmentVariable("PARVO_PG_PORT");
-    if (port.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "PARVO_PG_PORT is not set: ./test starts the PostgreSQL server these tests need";
-        GTEST_SKIP() << "no PostgreSQL server: run ./test, which starts one";
-    }
+    const auto server = RequireTestServer();
+    if (!server)
+        return;
     session->SessionType = TEDBSession::stRemote;
     session->RemoteAddress = QStringLiteral("127.0.0.1");
-    session->RemotePort = port.toInt();
-    session->LoginUser = qEnvironmentVariable("PARVO_PG_USER");
-    session->LoginPassword = qEnvironmentVariable("PARVO_PG_PASSWORD");
+    session->RemotePort = server->Port;
+    session->LoginUser = server->User;
+    session->LoginPassword = server->Password;
     // Every test gets a server database of its own.
     engine->ServerDatabase = QStringLiteral("test_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
 }

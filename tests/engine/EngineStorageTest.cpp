@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "TestServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -156,18 +157,15 @@ TEST(RemoteEngine, UnreachableServerNamesItsAddressQuickly)
 
 TEST(RemoteEngine, WrongLoginIsRefused)
 {
-    const QString port = qEnvironmentVariable("PARVO_PG_PORT");
-    if (port.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "PARVO_PG_PORT is not set: ./test starts the PostgreSQL server these tests need";
-        GTEST_SKIP() << "no PostgreSQL server: run ./test, which starts one";
-    }
+    const auto server = RequireTestServer();
+    if (!server)
+        return;
     TEDBEngine engine;
     auto* session = new TEDBSession(&engine, &engine);
     session->SessionName = QStringLiteral("WrongLogin");
     session->SessionType = TEDBSession::stRemote;
-    session->RemotePort = port.toInt();
-    session->LoginUser = qEnvironmentVariable("PARVO_PG_USER");
+    session->RemotePort = server->Port;
+    session->LoginUser = server->User;
     session->LoginPassword = QStringLiteral("yanlış");
     EXPECT_EQ(ErrorCodeOf([&] { session->Catalog(); }), EEDBError::Connection);
 }

@@ -1,3 +1,4 @@
+#include "TestServer.h"
 #include "TestSupport.h"
 #include "components/DateDir.h"
 #include "components/PassChecker.h"
@@ -33,16 +34,10 @@ protected:
     void SetUp() override
     {
         if (Remote()) {
-            const QString port = qEnvironmentVariable("PARVO_PG_PORT");
-            if (port.isEmpty()) {
-                if (qEnvironmentVariableIsSet("CI"))
-                    FAIL() << "PARVO_PG_PORT is not set: ./test starts the PostgreSQL server these tests need";
-                GTEST_SKIP() << "no PostgreSQL server: run ./test, which starts one";
-            }
-            folder.Write("Database.ini", QStringLiteral("[ElevateDB]\r\nIsServerDB=1\r\nServerIP=127.0.0.1\r\nServerPort=%1\r\n"
-                                                        "DbRootDir=%2\r\nLoginPassword=%3\r\n")
-                                             .arg(port, folder.Path(""), qEnvironmentVariable("PARVO_PG_PASSWORD"))
-                                             .toUtf8());
+            const auto server = RequireTestServer();
+            if (!server)
+                return;
+            folder.Write("Database.ini", ServerSettingsIni(*server, folder.Path("")));
         }
         fGeneller::ProgDir = folder.Path("");
         // As the program does: local databases lie in the program folder.
