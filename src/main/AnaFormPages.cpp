@@ -201,6 +201,13 @@ void TAnaForm::CreateStudentPage()
     DBComboOkullar = ListCombo(page, DataOgrenciler, "OkulunAdi");
     DBComboAlanlar = ListCombo(page, DataOgrenciler, "MeslekAlani");
     DBComboDallar = ListCombo(page, DataOgrenciler, "MeslekDali");
+    // The lists of a new installation; the parameters record replaces them.
+    DBComboOkullar->SetItems({QStringLiteral("Anadolu Meslek Lisesi"), QStringLiteral("Anadolu Teknik Lisesi"),
+                              QStringLiteral("Endüstri Meslek Lisesi"), QStringLiteral("Teknik Lisesi")});
+    DBComboAlanlar->SetItems({QStringLiteral("Elektrik-Elektronik Teknolojileri"), QStringLiteral("Makina Teknolojileri"),
+                              QStringLiteral("Tekstil Teknolojileri")});
+    DBComboDallar->SetItems({QStringLiteral("Elektrik"), QStringLiteral("Elektronik"), QStringLiteral("Makina"),
+                             QStringLiteral("Tekstil")});
     AddRow(right, QStringLiteral("Okulun Adı...."), DBComboOkullar);
     AddRow(right, QStringLiteral("Meslek Alanı.."), DBComboAlanlar);
     AddRow(right, QStringLiteral("Meslek Dalı..."), DBComboDallar);

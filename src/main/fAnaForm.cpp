@@ -85,6 +85,10 @@ void TAnaForm::CreateComponents()
     FileVersion1->SetBuildNoFromDate(true);
     FileVersion1->Loaded();
 
+    QueryParametre->AfterOpen = [this](TDataSet&) { QueryParametreAfterOpen(); };
+    QueryParametre->OnNewRecord = [this](TDataSet&) { QueryParametreNewRecord(); };
+    QueryParametre->AfterScroll = [this](TDataSet&) { QueryParametreAfterScroll(); };
+
     // Opening and closing the students query switches the data commands.
     connect(DataOgrenciler, &TDataSource::StateChange, this, [this] { EnableDataButtons(QueryOgrenciler->Active()); });
 }

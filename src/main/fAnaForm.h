@@ -147,6 +147,9 @@ private:
     void DateDir2AfterExecute();
     void CheckLocalDbListClick();
     void RefreshCaption();
+    void QueryParametreAfterOpen();
+    void QueryParametreNewRecord();
+    void QueryParametreAfterScroll();
 
     bool shown_ = false;
 };

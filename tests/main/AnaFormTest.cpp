@@ -5,6 +5,7 @@
 #include "db/fEdbModule.h"
 #include "db/fGeneller.h"
 #include "main/fAnaForm.h"
+#include "platform/controls/DBComboBox.h"
 #include "platform/controls/MessageDlg.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/IniFile.h"
@@ -116,6 +117,23 @@ TEST_P(MainWindow, StartsClosedAndOpensFolders)
     QStringList tables;
     module->DbTablesList(*module->DBDataDir, tables);
     EXPECT_EQ(tables.size(), 3);
+
+    // A new database gets its parameters record, with the schema's defaults and the default lists.
+    TEDBQuery& parameters = *form->QueryParametre;
+    ASSERT_EQ(parameters.RecordCount(), 1);
+    EXPECT_EQ(parameters.FieldByName("IlkKayitNo").AsInteger(), 1);
+    EXPECT_EQ(parameters.FieldByName("SonKayitNo").AsInteger(), 999);
+    EXPECT_FALSE(parameters.FieldByName("BelgeFormlu").AsBoolean());
+    EXPECT_EQ(parameters.FieldByName("BelgeTipi").AsInteger(), 2);
+    EXPECT_TRUE(parameters.FieldByName("BelgeResimli").AsBoolean());
+    EXPECT_EQ(parameters.FieldByName("Okullar").AsString(),
+              QStringLiteral("Anadolu Meslek Lisesi\r\nAnadolu Teknik Lisesi\r\nEndüstri Meslek Lisesi\r\nTeknik Lisesi\r\n"));
+    parameters.Edit();
+    parameters.FieldByName("Dallar").SetAsString(QStringLiteral("Bilişim\r\nMuhasebe\r\n"));
+    parameters.Post();
+    Open("2024");
+    EXPECT_EQ(form->QueryParametre->RecordCount(), 1) << "an opened database keeps its record";
+    EXPECT_EQ(form->DBComboDallar->Items(), QStringList({QStringLiteral("Bilişim"), "Muhasebe"}));
 
     // A second folder replaces the first.
     form->QueryOgrenciler->Append();
