@@ -5,6 +5,7 @@
 #include "components/DBCombos.h"
 #include "components/DBImages.h"
 #include "components/DatePicker.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/DBCheckBox.h"
 #include "platform/controls/DBComboBox.h"
 #include "platform/controls/DBEdit.h"
@@ -314,7 +315,7 @@ void TAnaForm::CreateListsPage()
 
     auto* form = new QFormLayout;
     const auto combo = [&] {
-        auto* box = new QComboBox(page);
+        auto* box = new TComboBox(page);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::InsertAlphabetically);
         box->setMaxVisibleItems(24);

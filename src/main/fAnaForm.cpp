@@ -78,6 +78,15 @@ void TAnaForm::CreateComponents()
     PassChecker1 = new TPassChecker(this);
     RecListerKisi = new TRecLister(this);
     RecListerKisi->SetDataSet(QueryKisiLister);
+    RecListerKisi->Filter1Field = QStringLiteral("Adi");
+    RecListerKisi->SetFilter1Label(QStringLiteral("Kişinin Adı"));
+    RecListerKisi->Filter2Field = QStringLiteral("Soyadi");
+    RecListerKisi->SetFilter2Label(QStringLiteral("Soyadı"));
+    RecListerKisi->SetLinkDataSet(QueryOgrenciler);
+    RecListerKisi->SetColumns({{QStringLiteral("Adi"), QStringLiteral("Kişinin Adı"), 130},
+                               {QStringLiteral("Soyadi"), QStringLiteral("Soyadı"), 130}});
+    RecListerKisi->OrderFields = QStringLiteral("Adi,Soyadi");
+    RecListerKisi->KeyField = QStringLiteral("KayitNo");
 
     FileVersion1 = new TFileVersion(this);
     FileVersion1->BeginLoading();
@@ -89,8 +98,7 @@ void TAnaForm::CreateComponents()
     QueryParametre->OnNewRecord = [this](TDataSet&) { QueryParametreNewRecord(); };
     QueryParametre->AfterScroll = [this](TDataSet&) { QueryParametreAfterScroll(); };
 
-    // Opening and closing the students query switches the data commands.
-    connect(DataOgrenciler, &TDataSource::StateChange, this, [this] { EnableDataButtons(QueryOgrenciler->Active()); });
+    ConnectStudentRecords();
 }
 
 void TAnaForm::FormCreate()

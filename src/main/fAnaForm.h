@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QVariant>
+
+#include <array>
 
 class QCheckBox;
-class QComboBox;
+class TComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +47,15 @@ public:
     void BtnShowManualClick();
     void BtnHakkindaClick();
     void ToolBar1DblClick();
+    void BtnKopyalaClick();
+    void BtnYapistirClick();
+    void BtnKayitGosterClick();
+    void BtnAramaClick();
+
+    // The distinct values of a column of a table, sorted, restricted by
+    // the condition when one is given; an empty first item lets the user
+    // choose no value. A statement that fails gives an empty list.
+    QStringList FillDistinctList(const QString& table, const QString& field, const QString& condition);
 
     void SetupQueries();
     void OpenQueries();
@@ -100,11 +112,11 @@ public:
     QPushButton* BtnBelgeBasimi;
     QPushButton* BtnBelgeOutJPG;
     QPushButton* BtnBelgeDuzenle;
-    QComboBox* ComboOkullar;
-    QComboBox* ComboAlanlar;
-    QComboBox* ComboDallar;
+    TComboBox* ComboOkullar;
+    TComboBox* ComboAlanlar;
+    TComboBox* ComboDallar;
     QLineEdit* EditKayitNo;
-    QComboBox* ComboFormList;
+    TComboBox* ComboFormList;
     QPushButton* BtnReportsRefresh;
 
     // Data.
@@ -150,6 +162,17 @@ private:
     void QueryParametreAfterOpen();
     void QueryParametreNewRecord();
     void QueryParametreAfterScroll();
+    void ConnectStudentRecords();
+    void QueryOgrencilerBeforeInsert();
+    void QueryOgrencilerNewRecord();
+    void QueryOgrencilerAfterPost();
+    void QueryOgrencilerBeforeDelete();
+    void RecListerKisiOpenFiltered();
+    QString StudentCondition(bool withField) const;
+    QString ListsCondition(bool withField) const;
 
     bool shown_ = false;
+    int LastBelgeNo = 0;
+    // OkulunAdi, BelgeSeriNo, BelgeTarihi, MeslekAlani, MeslekDali, VermeNedeni, DuzenTarihi.
+    std::array<QVariant, 7> CopyBuffer;
 };

@@ -125,6 +125,11 @@ TEST_P(EngineTest, TurkishTextComparesWithoutRegardToCase)
     EXPECT_EQ(Column(Run(db, QStringLiteral("SELECT Adi FROM OgrenciBilgileri WHERE Adi <> 'ali' ORDER BY Adi"))),
               QStringList({"Cem", QStringLiteral("Çağrı"), "deniz", "Ilgaz", QStringLiteral("IŞIK"), QStringLiteral("İsmail")}));
     EXPECT_EQ(Run(db, QStringLiteral("SELECT DISTINCT Adi FROM OgrenciBilgileri WHERE Adi LIKE 'al%'")).Rows.size(), 1u);
+
+    // Empty values sort first on every backend, last when descending.
+    Run(db, QStringLiteral("INSERT INTO OgrenciBilgileri (Soyadi) VALUES ('Boş')"));
+    EXPECT_TRUE(Run(db, QStringLiteral("SELECT Adi FROM OgrenciBilgileri ORDER BY Adi")).Rows.front().front().isNull());
+    EXPECT_TRUE(Run(db, QStringLiteral("SELECT Adi FROM OgrenciBilgileri ORDER BY Adi DESC")).Rows.back().front().isNull());
 }
 
 TEST_P(EngineTest, AlterKeepsRowsAndGivesNewColumnOrder)

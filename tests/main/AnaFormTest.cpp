@@ -6,6 +6,8 @@
 #include "db/fGeneller.h"
 #include "main/fAnaForm.h"
 #include "platform/controls/DBComboBox.h"
+#include "platform/controls/DBEdit.h"
+#include "components/RecLister.h"
 #include "platform/controls/MessageDlg.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/IniFile.h"
@@ -311,4 +313,79 @@ TEST(MainWindowStart, ServerDownAtStartLeavesTheProgramUsable)
     }
     fGeneller::ProgDir.clear();
     QDir::setCurrent(previous);
+}
+
+TEST_P(MainWindow, StudentRecordsNumberCopyShowAndList)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    const auto add = [&](const QString& name, const QVariant& belgeNo, const QString& school, const QString& field) {
+        students.Append();
+        students.FieldByName("Adi").SetAsString(name);
+        students.FieldByName("BelgeNo").SetValue(belgeNo);
+        students.FieldByName("OkulunAdi").SetAsString(school);
+        students.FieldByName("MeslekAlani").SetAsString(field);
+        students.FieldByName("KimlikNo").SetValue(10000000000LL + students.RecordCount());
+        students.Post();
+    };
+    students.Append();
+    EXPECT_EQ(students.FieldByName("BelgeNo").AsInteger(), 1) << "the first student of a database";
+    students.Cancel();
+    add("Ali", 7, QStringLiteral("Atatürk'ün Okulu"), QStringLiteral("Bilişim"));
+    add("Veli", 5, QStringLiteral("Atatürk'ün Okulu"), QStringLiteral("Muhasebe"));
+    add(QStringLiteral("Ayşe"), 9, "", QStringLiteral("Tekstil"));
+    students.First();
+    students.Append();
+    EXPECT_EQ(students.FieldByName("BelgeNo").AsInteger(), 10) << "the last record's number plus one";
+    EXPECT_EQ(students.RecNo(), 4) << "at the end";
+    students.Cancel();
+
+    // Copy on one record, paste on another: the seven columns, not BelgeNo.
+    students.First();
+    form->BtnKopyalaClick();
+    students.Last();
+    form->BtnYapistirClick();
+    EXPECT_EQ(students.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(students.FieldByName("OkulunAdi").AsString(), QStringLiteral("Atatürk'ün Okulu"));
+    EXPECT_EQ(students.FieldByName("BelgeNo").AsInteger(), 9);
+    students.Cancel();
+
+    // A typed identity number moves to its record; letters search for 0 and stay.
+    students.First();
+    form->DBEdit1->setFocus();
+    form->DBEdit1->setText("10000000001");
+    form->DBEdit1->setModified(true);
+    form->BtnKayitGosterClick();
+    EXPECT_EQ(students.FieldByName("Adi").AsString(), "Veli");
+    EXPECT_EQ(students.State(), TDataSetState::dsBrowse);
+    form->DBEdit1->setText("abc");
+    form->DBEdit1->setModified(true);
+    form->BtnKayitGosterClick();
+    EXPECT_EQ(students.FieldByName("Adi").AsString(), "Veli");
+
+    // Distinct lists, narrowed to the current school; an apostrophe is matched literally.
+    EXPECT_EQ(form->FillDistinctList("OgrenciBilgileri", "OkulunAdi", {}), QStringList({"", QStringLiteral("Atatürk'ün Okulu")}));
+    form->DBComboAlanlar->OnDropDown();
+    EXPECT_EQ(form->DBComboAlanlar->Items(), QStringList({"", QStringLiteral("Bilişim"), "Muhasebe"}));
+    students.Last();
+    form->DBComboAlanlar->OnDropDown();
+    EXPECT_EQ(form->DBComboAlanlar->Items(), QStringList({"", "Tekstil"})) << "the empty school";
+
+    // The record search lists by the filters.
+    form->RecListerKisi->SetFilter1Value("a");
+    form->QueryKisiLister->Open();
+    EXPECT_EQ(form->QueryKisiLister->RecordCount(), 2);
+    form->QueryKisiLister->Close();
+
+    // Delete: "Hayır" keeps the record, "Evet" removes it.
+    std::deque<TModalResult> answers{TModalResult::mrNo, TModalResult::mrYes};
+    const TMessageDlgHookScope messages([&](const TMessageDlgRequest&) {
+        const TModalResult answer = answers.front();
+        answers.pop_front();
+        return answer;
+    });
+    EXPECT_THROW(students.Delete(), EAbort);
+    EXPECT_EQ(students.RecordCount(), 3);
+    students.Delete();
+    EXPECT_EQ(students.RecordCount(), 2);
 }

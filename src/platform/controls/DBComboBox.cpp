@@ -79,6 +79,8 @@ void TDBComboBox::EditingChanged()
 
 void TDBComboBox::showPopup()
 {
+    if (OnDropDown)
+        OnDropDown();
     if (Link().Edit())
         QComboBox::showPopup();
 }

@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 
+#include <functional>
+
 enum class TComboBoxStyle {
     csDropDown,      // any text may be typed; the list offers the usual ones
     csDropDownList,  // one of the list's items only
@@ -27,6 +29,8 @@ public:
     void SetItems(QStringList items);
 
     void showPopup() override;
+    // Runs as the list drops down, before it shows (to fill it afresh).
+    std::function<void()> OnDropDown;
 
 protected:
     void ShowField(const TField* field) override;

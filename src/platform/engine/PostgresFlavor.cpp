@@ -107,6 +107,38 @@ std::vector<SqlToken> WithTurkishLike(std::vector<SqlToken> tokens)
     return tokens;
 }
 
+// Nulls sort before every value in ascending order, as on the local engine:
+// each ORDER BY item gets NULLS FIRST (NULLS LAST when descending).
+std::vector<SqlToken> WithNullsFirst(const std::vector<SqlToken>& tokens)
+{
+    std::vector<SqlToken> result;
+    int depth = 0;
+    std::vector<int> orderDepths;  // depths at which an ORDER BY list is open
+    const auto closeItem = [&](qsizetype offset) {
+        const bool descending = !result.empty() && result.back().IsWord(u"DESC");
+        result.push_back({SqlToken::Raw, descending ? QStringLiteral("NULLS LAST") : QStringLiteral("NULLS FIRST"), offset});
+    };
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const SqlToken& token = tokens[i];
+        const bool inOrder = !orderDepths.empty() && orderDepths.back() == depth;
+        const bool ends = token.kind == SqlToken::End || token.IsSymbol(u")") || token.IsWord(u"LIMIT")
+                          || token.IsWord(u"OFFSET") || token.IsWord(u"UNION");
+        if (inOrder && (ends || token.IsSymbol(u","))) {
+            closeItem(token.offset);
+            if (ends)
+                orderDepths.pop_back();
+        }
+        if (token.IsSymbol(u"("))
+            ++depth;
+        else if (token.IsSymbol(u")"))
+            --depth;
+        result.push_back(token);
+        if (token.IsWord(u"BY") && i > 0 && tokens[i - 1].IsWord(u"ORDER"))
+            orderDepths.push_back(depth);
+    }
+    return result;
+}
+
 }  // namespace
 
 QStringList PostgresFlavor::ServerObjectsSql()
@@ -188,7 +220,7 @@ QString PostgresFlavor::ConvertSql(const QString& quotedColumn, const ColumnDef&
 QString PostgresFlavor::DataSql(const std::vector<SqlToken>& tokens,
                                 const std::function<QString(const QString&)>& nameOf) const
 {
-    return WriteTokens(WithTurkishLike(WithInformationTables(tokens)), nameOf);
+    return WriteTokens(WithNullsFirst(WithTurkishLike(WithInformationTables(tokens))), nameOf);
 }
 
 QString PostgresFlavor::SameValueSql(const QString& quotedColumn, const QString& parameter, const ColumnDef& column) const

@@ -1,0 +1,208 @@
+// The students query's events and the student page's commands: numbering,
+// deleting with the photo, copy and paste of the right column, showing a
+// typed identity number, the record search and the distinct-value lists.
+
+#include "fAnaForm.h"
+
+#include "components/LibTarvik.h"
+#include "components/RecLister.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/DBComboBox.h"
+#include "platform/controls/DBEdit.h"
+#include "platform/controls/MessageDlg.h"
+#include "platform/data/EDBQuery.h"
+
+#include <QPushButton>
+
+namespace {
+
+const std::array<QString, 7> CopiedColumns{"OkulunAdi",  "BelgeSeriNo", "BelgeTarihi", "MeslekAlani",
+                                           "MeslekDali", "VermeNedeni", "DuzenTarihi"};
+
+QString Literal(const QString& text) { return LibTarvik::QuoteText(text, u'\''); }
+
+// A column equal to a text; an empty text also matches the column left
+// empty, which the data sets store as null.
+QString Equals(const QString& column, const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
+    return QStringLiteral("%1 = %2").arg(column, Literal(text));
+}
+
+void ShowItems(TComboBox* combo, const QStringList& items)
+{
+    const QString text = combo->currentText();
+    combo->clear();
+    combo->addItems(items);
+    combo->setEditText(text);
+}
+
+}  // namespace
+
+void TAnaForm::ConnectStudentRecords()
+{
+    QueryOgrenciler->AfterOpen = [this](TDataSet&) { EnableDataButtons(true); };
+    QueryOgrenciler->AfterClose = [this](TDataSet&) { EnableDataButtons(false); };
+    QueryOgrenciler->BeforeInsert = [this](TDataSet&) { QueryOgrencilerBeforeInsert(); };
+    QueryOgrenciler->OnNewRecord = [this](TDataSet&) { QueryOgrencilerNewRecord(); };
+    QueryOgrenciler->AfterPost = [this](TDataSet&) { QueryOgrencilerAfterPost(); };
+    QueryOgrenciler->BeforeDelete = [this](TDataSet&) { QueryOgrencilerBeforeDelete(); };
+    RecListerKisi->OpenFiltered = [this](TRecLister&) { RecListerKisiOpenFiltered(); };
+
+    connect(BtnKopyala, &QPushButton::clicked, this, &TAnaForm::BtnKopyalaClick);
+    connect(BtnYapistir, &QPushButton::clicked, this, &TAnaForm::BtnYapistirClick);
+    connect(BtnKayitGoster, &QPushButton::clicked, this, &TAnaForm::BtnKayitGosterClick);
+    connect(BtnArama, &QPushButton::clicked, this, &TAnaForm::BtnAramaClick);
+
+    const QString students = QStringLiteral("OgrenciBilgileri");
+    DBComboOkullar->OnDropDown = [=, this] { DBComboOkullar->SetItems(FillDistinctList(students, "OkulunAdi", {})); };
+    DBComboAlanlar->OnDropDown = [=, this] {
+        DBComboAlanlar->SetItems(FillDistinctList(students, "MeslekAlani", StudentCondition(false)));
+    };
+    DBComboDallar->OnDropDown = [=, this] {
+        DBComboDallar->SetItems(FillDistinctList(students, "MeslekDali", StudentCondition(true)));
+    };
+    ComboOkullar->OnDropDown = [=, this] { ShowItems(ComboOkullar, FillDistinctList(students, "OkulunAdi", {})); };
+    ComboAlanlar->OnDropDown = [=, this] {
+        ShowItems(ComboAlanlar, FillDistinctList(students, "MeslekAlani", ListsCondition(false)));
+    };
+    ComboDallar->OnDropDown = [=, this] {
+        ShowItems(ComboDallar, FillDistinctList(students, "MeslekDali", ListsCondition(true)));
+    };
+}
+
+void TAnaForm::QueryOgrencilerBeforeInsert()
+{
+    if (QueryOgrenciler->IsEmpty()) {
+        LastBelgeNo = 0;
+        return;
+    }
+    QueryOgrenciler->Last();
+    LastBelgeNo = QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo")).AsInteger();
+}
+
+void TAnaForm::QueryOgrencilerNewRecord()
+{
+    QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo")).SetAsInteger(LastBelgeNo + 1);
+}
+
+void TAnaForm::QueryOgrencilerAfterPost()
+{
+    if (QueryResimler->Modified())
+        QueryResimler->Post();
+}
+
+void TAnaForm::QueryOgrencilerBeforeDelete()
+{
+    if (MessageDlg(this, QStringLiteral("Dikkat"), QStringLiteral("Bu kaydı silecek misiniz?"), TMsgDlgType::mtCustom,
+                   TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo)
+        != TModalResult::mrYes)
+        throw EAbort();
+    if (QueryResimler->Active() && !QueryResimler->IsEmpty())
+        QueryResimler->Delete();
+}
+
+void TAnaForm::BtnKopyalaClick()
+{
+    if (!QueryOgrenciler->Active())
+        return;
+    for (std::size_t i = 0; i < CopiedColumns.size(); ++i)
+        CopyBuffer[i] = QueryOgrenciler->FieldByName(CopiedColumns[i]).Value();
+    BtnYapistir->setEnabled(true);
+}
+
+void TAnaForm::BtnYapistirClick()
+{
+    if (!QueryOgrenciler->Active())
+        return;
+    QueryOgrenciler->Edit();
+    for (std::size_t i = 0; i < CopiedColumns.size(); ++i)
+        QueryOgrenciler->FieldByName(CopiedColumns[i]).SetValue(CopyBuffer[i]);
+}
+
+void TAnaForm::BtnKayitGosterClick()
+{
+    if (!DBEdit1->isModified())
+        return;
+    bool ok = false;
+    const qlonglong number = DBEdit1->text().trimmed().toLongLong(&ok);
+    QueryOgrenciler->Cancel();
+    QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), ok ? number : 0);
+}
+
+void TAnaForm::BtnAramaClick()
+{
+    RecListerKisi->KeyField = QStringLiteral("KayitNo");
+    RecListerKisi->SetKeyValue(QueryOgrenciler->FieldByName(QStringLiteral("KayitNo")).Value());
+    RecListerKisi->Execute();
+}
+
+void TAnaForm::RecListerKisiOpenFiltered()
+{
+    const bool wasOpen = QueryKisiLister->Active();
+    QueryKisiLister->Close();
+    QStringList conditions;
+    QStringList order;
+    const std::pair<QString, QString> filters[] = {{RecListerKisi->Filter1Field, RecListerKisi->Filter1Value()},
+                                                    {RecListerKisi->Filter2Field, RecListerKisi->Filter2Value()}};
+    for (const auto& [field, value] : filters) {
+        if (value.isEmpty())
+            continue;
+        conditions.append(QStringLiteral("(%1 LIKE %2)").arg(field, Literal(value + u'%')));
+        order.append(field);
+    }
+    const QString sortList = order.isEmpty() ? RecListerKisi->OrderFieldX : order.join(QStringLiteral(", "));
+    QStringList sql{QStringLiteral("SELECT KayitNo, Adi, Soyadi FROM \"OgrenciBilgileri\"")};
+    if (!conditions.isEmpty())
+        sql.append(QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")));
+    if (!sortList.isEmpty())
+        sql.append(QStringLiteral("ORDER BY ") + sortList);
+    QueryKisiLister->SetSQL(sql);
+    if (wasOpen)
+        QueryKisiLister->Open();
+}
+
+QStringList TAnaForm::FillDistinctList(const QString& table, const QString& field, const QString& condition)
+{
+    QStringList items;
+    QuerySecmelik->Close();
+    QStringList sql{QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(field, LibTarvik::QuoteText(table, u'"'))};
+    if (!condition.isEmpty())
+        sql.append(QStringLiteral("WHERE ") + condition);
+    sql.append(QStringLiteral("ORDER BY ") + field);
+    QuerySecmelik->SetSQL(sql);
+    try {
+        QuerySecmelik->Open();
+    } catch (const Exception&) {
+        return items;  // no working database: an empty list
+    }
+    for (; !QuerySecmelik->Eof(); QuerySecmelik->Next())
+        items.append(QuerySecmelik->Fields().front()->AsString());
+    QuerySecmelik->Close();
+    if (!items.isEmpty() && !items.first().isEmpty())
+        items.prepend(QString());
+    return items;
+}
+
+// The student page: narrowed to the current record's school (and field).
+QString TAnaForm::StudentCondition(bool withField) const
+{
+    if (!QueryOgrenciler->Active())
+        return {};
+    QString condition = Equals(QStringLiteral("OkulunAdi"), QueryOgrenciler->FieldByName(QStringLiteral("OkulunAdi")).AsString());
+    if (withField)
+        condition += QStringLiteral(" AND ") + Equals(QStringLiteral("MeslekAlani"), QueryOgrenciler->FieldByName(QStringLiteral("MeslekAlani")).AsString());
+    return condition;
+}
+
+// The lists page: narrowed to the school (and field) chosen there.
+QString TAnaForm::ListsCondition(bool withField) const
+{
+    QStringList conditions;
+    if (!ComboOkullar->currentText().isEmpty())
+        conditions.append(Equals(QStringLiteral("OkulunAdi"), ComboOkullar->currentText()));
+    if (withField && !ComboAlanlar->currentText().isEmpty())
+        conditions.append(Equals(QStringLiteral("MeslekAlani"), ComboAlanlar->currentText()));
+    return conditions.join(QStringLiteral(" AND "));
+}
