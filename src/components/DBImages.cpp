@@ -304,11 +304,18 @@ void TDBImages::mouseDoubleClickEvent(QMouseEvent* event)
 {
     LoadPicture();
     QFrame::mouseDoubleClickEvent(event);
+    if (OnDblClick)
+        OnDblClick();
 }
 
 void TDBImages::keyPressEvent(QKeyEvent* event)
 {
     QFrame::keyPressEvent(event);
+    event->setAccepted(false);
+    if (OnKeyPress)
+        OnKeyPress(*event);
+    if (event->isAccepted())
+        return;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     const int key = event->key();
     if ((modifiers == Qt::ControlModifier && key == Qt::Key_C) || (modifiers == Qt::ControlModifier && key == Qt::Key_Insert))

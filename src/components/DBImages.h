@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFrame>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <functional>
 
@@ -59,6 +60,11 @@ public:
     // Asked for pictures of unknown kind with the data and its first six
     // characters; a null image leaves the picture empty.
     std::function<QImage(const QByteArray& data, const QString& imgTypeStr)> OnLoadUnknown;
+
+    // The owner's handlers: a double click after the picture was loaded, a
+    // key before the control's own keys (setting it accepted stops those).
+    std::function<void()> OnDblClick;
+    std::function<void(QKeyEvent&)> OnKeyPress;
 
     const TGraphic& Picture() const { return picture_; }
     void SetPicture(const TGraphic& picture);

@@ -140,6 +140,9 @@ bool TAnaForm::eventFilter(QObject* watched, QEvent* event)
     // A double click on the toolbar's free area.
     if (watched == ToolBar1 && event->type() == QEvent::MouseButtonDblClick)
         ToolBar1DblClick();
+    // Left or right button on the photo transfer button.
+    if (watched == BtnResimAktar && event->type() == QEvent::MouseButtonPress && BtnResimAktar->isEnabled())
+        BtnResimAktarMouseDown(static_cast<QMouseEvent*>(event)->button());
     return QMainWindow::eventFilter(watched, event);
 }
 

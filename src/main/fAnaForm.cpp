@@ -99,6 +99,7 @@ void TAnaForm::CreateComponents()
     QueryParametre->AfterScroll = [this](TDataSet&) { QueryParametreAfterScroll(); };
 
     ConnectStudentRecords();
+    ConnectPhotos();
 }
 
 void TAnaForm::FormCreate()

@@ -57,6 +57,15 @@ public:
     // choose no value. A statement that fails gives an empty list.
     QStringList FillDistinctList(const QString& table, const QString& field, const QString& condition);
 
+    // Photographs: the size label, loading by double click, saving with
+    // Ctrl+S, bulk export to and import from the data folder by KimlikNo.
+    void ShowPicInfo();
+    void ResimDblClick();
+    void ExportPhotos();
+    void ImportPhotos();
+    void ImportPhotoFiles(const QStringList& files);
+    static QString PhotoFileExt(const QByteArray& photo);
+
     void SetupQueries();
     void OpenQueries();
     void CloseQueries();
@@ -170,6 +179,10 @@ private:
     void RecListerKisiOpenFiltered();
     QString StudentCondition(bool withField) const;
     QString ListsCondition(bool withField) const;
+    void ConnectPhotos();
+    void SaveShownPhoto();
+    void BtnResimAktarMouseDown(Qt::MouseButton button);
+    QStringList AskPhotoFiles(const QString& folder);
 
     bool shown_ = false;
     int LastBelgeNo = 0;

@@ -11,6 +11,8 @@ public:
     QString Path(const QString& name) const;  // a file or folder inside it
     QByteArray Read(const QString& name) const;
     void Write(const QString& name, const QByteArray& bytes) const;
+    // Any file's bytes, empty when it cannot be read.
+    static QByteArray ReadFile(const QString& path);
 
 private:
     QTemporaryDir dir_;

@@ -7,6 +7,7 @@
 #include "main/fAnaForm.h"
 #include "platform/controls/DBComboBox.h"
 #include "platform/controls/DBEdit.h"
+#include "components/DBImages.h"
 #include "components/RecLister.h"
 #include "platform/controls/MessageDlg.h"
 #include "platform/data/EDBQuery.h"
@@ -16,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QDialog>
@@ -388,4 +391,75 @@ TEST_P(MainWindow, StudentRecordsNumberCopyShowAndList)
     EXPECT_EQ(students.RecordCount(), 3);
     students.Delete();
     EXPECT_EQ(students.RecordCount(), 2);
+}
+
+TEST(Photos, FileExtensionsByLeadingBytes)
+{
+    const struct {
+        QByteArray photo;
+        const char* extension;
+    } cases[] = {
+        {"\xFF\xD8\xFF", ".jpg"}, {"BM..", ".bmp"}, {QByteArray("\x01\x00\x00\x01", 4), ".bmp"},
+        {"\xD7\xCD\xC6\x9A", ".wmf"}, {QByteArray("\x00\x00\x01\x00", 4), ".ico"}, {"/1.2", ".gif"},
+        {QByteArray("\x00\x00\x02\x00", 4), ".cur"}, {"GIF89a", ".pic"}, {"", ".pic"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TAnaForm::PhotoFileExt(c.photo), c.extension) << c.photo.toHex().toStdString();
+}
+
+TEST_P(MainWindow, PhotosGoOutAndComeBackByIdentityNumber)
+{
+    form->ResimDblClick();  // no database open: nothing happens (no dialog waits)
+    Open("2024");
+    const QString dataFolder = form->DateDir1->DataPath();
+    QDir().mkpath(dataFolder);
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0 a jpeg", 11);
+    const QByteArray bitmap("BM a bitmap");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    TEDBQuery& photos = *form->QueryResimler;
+    for (const auto& [number, photo] : {std::pair{12345678LL, jpeg}, std::pair{22222222LL, QByteArray()},
+                                        std::pair{33333333LL, bitmap}}) {
+        students.Append();
+        students.FieldByName("KimlikNo").SetValue(number);
+        students.Post();
+        if (photo.isEmpty())
+            continue;
+        photos.Edit();  // inserts the photo row of the student
+        photos.FieldByName("Resim").SetAsBytes(photo);
+        photos.Post();
+    }
+    students.First();
+    EXPECT_EQ(photos.FieldByName("Resim").AsBytes(), jpeg);
+    EXPECT_EQ(photos.FieldByName("KayitNo").AsInteger(), students.FieldByName("KayitNo").AsInteger());
+
+    std::deque<TModalResult> answers{TModalResult::mrYes};
+    const TMessageDlgHookScope messages([&](const TMessageDlgRequest&) {
+        const TModalResult answer = answers.empty() ? TModalResult::mrNo : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    });
+    form->ExportPhotos();
+    EXPECT_EQ(TestFolder::ReadFile(dataFolder + "12345678.jpg"), jpeg);
+    EXPECT_EQ(TestFolder::ReadFile(dataFolder + "33333333.bmp"), bitmap);
+    EXPECT_FALSE(QFileInfo::exists(dataFolder + "22222222.pic"));
+
+    // Back in, under names with spaces and other cases; a name that is no number is skipped.
+    QFile::copy(dataFolder + "12345678.jpg", dataFolder + " 22222222 .JPG");
+    QFile::copy(dataFolder + "12345678.jpg", dataFolder + "foto.jpg");
+    module->DBDataDir->Connection().Execute("DELETE FROM OgrenciResimleri");
+    form->ImportPhotoFiles({dataFolder + "33333333.bmp", dataFolder + " 22222222 .JPG", dataFolder + "foto.jpg"});
+    const EngineResult stored = module->DBDataDir->Connection().Execute(
+        "SELECT S.KimlikNo, R.Resim, R.KayitNo, S.KayitNo FROM OgrenciResimleri R, OgrenciBilgileri S "
+        "WHERE R.KayitNo = S.KayitNo ORDER BY S.KimlikNo");
+    ASSERT_EQ(stored.Rows.size(), 2u);
+    EXPECT_EQ(stored.Rows[0][0].toLongLong(), 22222222);
+    EXPECT_EQ(stored.Rows[0][1].toByteArray(), jpeg);
+    EXPECT_EQ(stored.Rows[1][1].toByteArray(), bitmap);
+
+    // Ctrl+S writes the shown photo under the identity number.
+    students.Locate("KimlikNo", 22222222LL);
+    QKeyEvent save(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, "\x13");
+    QCoreApplication::sendEvent(form->Resim, &save);
+    EXPECT_TRUE(QFileInfo::exists(dataFolder + "22222222.jpg"));
 }

@@ -1,0 +1,171 @@
+// Student photographs: the photos query's events, loading and saving one
+// photo, and the bulk export and import named by the identity number.
+
+#include "fAnaForm.h"
+
+#include "components/DBImages.h"
+#include "components/DateDir.h"
+#include "platform/controls/FileDialogFilter.h"
+#include "platform/controls/MessageDlg.h"
+#include "platform/controls/WaitCursor.h"
+#include "platform/data/EDBQuery.h"
+#include "platform/text/CodePage.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const TDialogFilter PhotoFilter{
+    QStringLiteral("Yüklenecek Resim Dosyaları"), QStringLiteral("jpg"),
+    QStringLiteral("Hepsi (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|"
+                   "JPEG Image File (*.jpg)|*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+                   "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf"),
+    1};
+
+bool Confirmed(QWidget* parent, const QString& text)
+{
+    return MessageDlg(parent, QStringLiteral("Dikkat"), text, TMsgDlgType::mtConfirmation,
+                      TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo)
+           == TModalResult::mrYes;
+}
+
+}  // namespace
+
+void TAnaForm::ConnectPhotos()
+{
+    QueryResimler->AfterOpen = QueryResimler->AfterClose = [this](TDataSet&) { ShowPicInfo(); };
+    QueryResimler->AfterScroll = [this](TDataSet&) { ShowPicInfo(); };
+    QueryResimler->BeforeEdit = [this](TDataSet&) {
+        if (QueryOgrenciler->State() == TDataSetState::dsBrowse)
+            QueryOgrenciler->Edit();
+    };
+    QueryResimler->BeforeInsert = [this](TDataSet&) {
+        if (QueryOgrenciler->State() == TDataSetState::dsInsert)
+            QueryOgrenciler->Post();  // the new student gets its KayitNo first
+        if (QueryOgrenciler->State() != TDataSetState::dsEdit)
+            QueryOgrenciler->Edit();
+    };
+    QueryResimler->BeforePost = [this](TDataSet&) {
+        TField& key = QueryResimler->FieldByName(QStringLiteral("KayitNo"));
+        if (key.IsNull())
+            key.SetValue(QueryOgrenciler->FieldByName(QStringLiteral("KayitNo")).Value());
+    };
+    Resim->OnDblClick = [this] { ResimDblClick(); };
+    Resim->OnKeyPress = [this](QKeyEvent& event) {
+        if (event.key() == Qt::Key_S && event.modifiers() == Qt::ControlModifier) {
+            SaveShownPhoto();
+            event.accept();
+        }
+    };
+    BtnResimAktar->installEventFilter(this);
+}
+
+void TAnaForm::ShowPicInfo()
+{
+    const QSize size = Resim->Picture().Image.size();
+    LabelPicInfo->setText(QStringLiteral("%1 x %2 Piksel").arg(std::max(size.width(), 0)).arg(std::max(size.height(), 0)));
+}
+
+QStringList TAnaForm::AskPhotoFiles(const QString& folder)
+{
+    QFileDialog dialog(this);
+    SetDialogFilter(&dialog, PhotoFilter, folder);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+void TAnaForm::ResimDblClick()
+{
+    if (!QueryResimler->Active())
+        return;
+    const QStringList files = AskPhotoFiles(DateDir1->DataPath());
+    if (files.isEmpty())
+        return;
+    Resim->LoadFromFile(files.first());
+    ShowPicInfo();
+}
+
+void TAnaForm::SaveShownPhoto()
+{
+    Resim->SaveToFile(DateDir1->DataPath() + QueryOgrenciler->FieldByName(QStringLiteral("KimlikNo")).AsString());
+}
+
+QString TAnaForm::PhotoFileExt(const QByteArray& photo)
+{
+    const QByteArray start = photo.left(5);
+    const std::pair<QByteArray, const char*> kinds[] = {
+        {QByteArray("\xFF\xD8", 2), ".jpg"},     {QByteArray("\x42\x4D", 2), ".bmp"},
+        {QByteArray("\x01\x00\x00", 3), ".bmp"}, {QByteArray("\xD7\xCD\xC6", 3), ".wmf"},
+        {QByteArray("\x00\x00\x01", 3), ".ico"}, {QByteArray("\x2F\x31\x2E", 3), ".gif"},
+        {QByteArray("\x00\x00\x02", 3), ".cur"},
+    };
+    for (const auto& [leading, extension] : kinds) {
+        if (start.startsWith(leading))
+            return QString::fromLatin1(extension);
+    }
+    return QStringLiteral(".pic");
+}
+
+void TAnaForm::BtnResimAktarMouseDown(Qt::MouseButton button)
+{
+    BtnResimAktar->setEnabled(false);
+    Resim->SetAutoDisplay(false);
+    if (button == Qt::LeftButton)
+        ImportPhotos();
+    else if (button == Qt::RightButton)
+        ExportPhotos();
+    Resim->SetAutoDisplay(true);
+    BtnResimAktar->setEnabled(true);
+}
+
+void TAnaForm::ExportPhotos()
+{
+    if (!Confirmed(this, QStringLiteral("Öğrenci resimleri datanın bulunduğu klasöre aktarılacak.\rDİKKAT: \"Kimlik No\" dosya "
+                                        "ismi olarak kabul edilecektir.\r\rDevam etmek istiyor musunuz?")))
+        return;
+    const TWaitCursor wait;
+    QCoreApplication::processEvents();
+    for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
+        const TField& photo = QueryResimler->FieldByName(QStringLiteral("Resim"));
+        if (!QueryResimler->Active() || QueryResimler->IsEmpty() || photo.IsNull())
+            continue;
+        const QByteArray bytes = photo.AsBytes();
+        const QString name = DateDir1->DataPath() + QueryOgrenciler->FieldByName(QStringLiteral("KimlikNo")).AsString()
+                             + PhotoFileExt(bytes);
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            throw EFileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(name, file.errorString()));
+    }
+}
+
+void TAnaForm::ImportPhotos()
+{
+    if (!Confirmed(this, QStringLiteral("Öğrenci resimleri program kayıtlarına aktarılacak.\rDİKKAT: Dosya ismi, \"Kimlik No\" "
+                                        "olarak kabul edilecektir.\r\rDevam etmek istiyor musunuz?")))
+        return;
+    const QStringList files = AskPhotoFiles(DateDir1->DataPath());
+    if (!files.isEmpty())
+        ImportPhotoFiles(files);
+}
+
+void TAnaForm::ImportPhotoFiles(const QStringList& files)
+{
+    const TWaitCursor wait;
+    QCoreApplication::processEvents();
+    for (const QString& file : files) {
+        QCoreApplication::processEvents();
+        bool ok = false;
+        const qlonglong number = QFileInfo(file).completeBaseName().trimmed().toLongLong(&ok);
+        if (!QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), ok ? number : 0))
+            continue;
+        QueryResimler->Edit();
+        Resim->LoadFromFile(file);
+        QueryResimler->Post();
+    }
+}
