@@ -5,6 +5,7 @@
 #include "db/fEdbModule.h"
 #include "db/fGeneller.h"
 #include "main/fAnaForm.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/DBComboBox.h"
 #include "platform/controls/DBEdit.h"
 #include "components/DBImages.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QDialog>
@@ -462,4 +464,65 @@ TEST_P(MainWindow, PhotosGoOutAndComeBackByIdentityNumber)
     QKeyEvent save(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, "\x13");
     QCoreApplication::sendEvent(form->Resim, &save);
     EXPECT_TRUE(QFileInfo::exists(dataFolder + "22222222.jpg"));
+}
+
+TEST_P(MainWindow, DeletingAStudentTakesItsPhotoAndApostrophesAreLiteral)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    for (const char* name : {"D'Ali", "Dali"}) {
+        students.Append();
+        students.FieldByName("Adi").SetAsString(QString::fromUtf8(name));
+        students.FieldByName("OkulunAdi").SetAsString(QStringLiteral("Atatürk'ün Okulu"));
+        students.Post();
+    }
+    form->QueryResimler->Edit();
+    form->QueryResimler->FieldByName("Resim").SetAsBytes("not a picture");
+    form->QueryResimler->Post();
+    EXPECT_TRUE(form->Resim->Picture().Image.isNull()) << "stored, shown as the placeholder";
+    EXPECT_EQ(form->LabelPicInfo->text(), "0 x 0 Piksel");
+
+    // The lister's filter and the lists page match the apostrophe literally.
+    form->RecListerKisi->SetFilter1Value("D'");
+    form->QueryKisiLister->Open();
+    EXPECT_EQ(form->QueryKisiLister->RecordCount(), 1);
+    form->QueryKisiLister->Close();
+    form->ComboOkullar->setEditText(QStringLiteral("Atatürk'ün Okulu"));
+    EXPECT_EQ(form->FillDistinctList("OgrenciBilgileri", "Adi", QStringLiteral("OkulunAdi = 'Atatürk''ün Okulu'")).size(), 3);
+
+    // A photo changed with its student is stored when the student is.
+    form->QueryResimler->Edit();
+    EXPECT_EQ(students.State(), TDataSetState::dsEdit);
+    form->QueryResimler->FieldByName("Resim").SetAsBytes("\xFF\xD8 new");
+    students.FieldByName("Soyadi").SetAsString("Kaya");
+    students.Post();
+    EXPECT_EQ(form->QueryResimler->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(module->DBDataDir->Connection().Execute("SELECT Resim FROM OgrenciResimleri").Rows[0][0].toByteArray(),
+              QByteArray("\xFF\xD8 new"));
+
+    const TMessageDlgHookScope yes([](const TMessageDlgRequest&) { return TModalResult::mrYes; });
+    students.Delete();  // the last one, with the photo
+    const EngineResult left = module->DBDataDir->Connection().Execute("SELECT COUNT(*) FROM OgrenciResimleri");
+    EXPECT_EQ(left.Rows[0][0].toInt(), 0) << "the photo row went with the student";
+    EXPECT_EQ(students.RecordCount(), 1);
+}
+
+TEST_P(MainWindow, ExportIntoAnUnwritableFolderReportsAndKeepsWhatWasWritten)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    for (const qlonglong number : {11111111LL, 22222222LL}) {
+        students.Append();
+        students.FieldByName("KimlikNo").SetValue(number);
+        students.Post();
+        form->QueryResimler->Edit();
+        form->QueryResimler->FieldByName("Resim").SetAsBytes(QByteArray("\xFF\xD8 photo", 8));
+        form->QueryResimler->Post();
+    }
+    // The second photo's file name is taken by a folder: it cannot be written.
+    const QString dataFolder = form->DateDir1->DataPath();
+    QDir().mkpath(dataFolder + "22222222.jpg");
+    const TMessageDlgHookScope yes([](const TMessageDlgRequest&) { return TModalResult::mrYes; });
+    EXPECT_THROW(form->ExportPhotos(), EFileError);
+    EXPECT_TRUE(QFileInfo(dataFolder + "11111111.jpg").isFile());
 }

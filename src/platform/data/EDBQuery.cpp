@@ -103,6 +103,8 @@ void TEDBQuery::MasterChanged()
     TDataSet* master = master_ ? master_->DataSet() : nullptr;
     if (!Active() || !master || !master->Active() || master->State() != TDataSetState::dsBrowse)
         return;
+    // A pending change of the detail is stored before it follows the master.
+    CheckBrowseMode();
     Close();
     Open();
 }
