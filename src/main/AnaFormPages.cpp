@@ -76,6 +76,16 @@ QWidget* Beside(std::initializer_list<QWidget*> widgets, int stretchFirst = 1)
     return row;
 }
 
+// A date field's edit with the calendar button beside it.
+void AddDateRow(QFormLayout* form, const QString& label, QWidget* page, TDataSource* source, const char* field,
+                TDBEdit*& edit, TDBEditDates*& picker)
+{
+    edit = FieldEdit(page, source, field);
+    picker = new TDBEditDates(page);
+    picker->SetDBEdit(edit);
+    AddRow(form, label, Beside({edit, picker}), edit);
+}
+
 TDBNavigator* Navigator(QWidget* parent, TDataSource* source)
 {
     auto* navigator = new TDBNavigator(parent);
@@ -191,10 +201,7 @@ void TAnaForm::CreateStudentPage()
     DBComboBox1->SetDataField(QStringLiteral("Cinsiyeti"));
     AddRow(left, QStringLiteral("Cinsiyeti....."), DBComboBox1);
     AddRow(left, QStringLiteral("Doğum Yeri"), FieldEdit(page, DataOgrenciler, "DogumYeri"));
-    DBEditDogumTarihi = FieldEdit(page, DataOgrenciler, "DogumTarihi");
-    DBEditDates1 = new TDBEditDates(page);
-    DBEditDates1->SetDBEdit(DBEditDogumTarihi);
-    AddRow(left, QStringLiteral("Doğum Tarihi"), Beside({DBEditDogumTarihi, DBEditDates1}), DBEditDogumTarihi);
+    AddDateRow(left, QStringLiteral("Doğum Tarihi"), page, DataOgrenciler, "DogumTarihi", DBEditDogumTarihi, DBEditDates1);
     BtnOgrenciAktar = PageButton(page, QStringLiteral("Öğrencileri İçe / Dışa Aktar"), QStringLiteral("Sol / Sağ tıklayınız"));
     BtnResimAktar = PageButton(page, QStringLiteral("Resimleri İçe / Dışa Aktar"), QStringLiteral("Sol / Sağ tıklayınız"));
     left->addRow(BtnOgrenciAktar);
@@ -216,17 +223,11 @@ void TAnaForm::CreateStudentPage()
     AddRow(right, QStringLiteral("Meslek Alanı.."), DBComboAlanlar);
     AddRow(right, QStringLiteral("Meslek Dalı..."), DBComboDallar);
     AddRow(right, QStringLiteral("Belge Seri No"), FieldEdit(page, DataOgrenciler, "BelgeSeriNo"));
-    DBEditBelgeTarihi = FieldEdit(page, DataOgrenciler, "BelgeTarihi");
-    DBEditDates2 = new TDBEditDates(page);
-    DBEditDates2->SetDBEdit(DBEditBelgeTarihi);
-    AddRow(right, QStringLiteral("Belge Tarihi.."), Beside({DBEditBelgeTarihi, DBEditDates2}), DBEditBelgeTarihi);
+    AddDateRow(right, QStringLiteral("Belge Tarihi.."), page, DataOgrenciler, "BelgeTarihi", DBEditBelgeTarihi, DBEditDates2);
     AddRow(right, QStringLiteral("Belge No....."), FieldEdit(page, DataOgrenciler, "BelgeNo"));
     TDBEdit* reason = FieldEdit(page, DataOgrenciler, "VermeNedeni");
     AddRow(right, QStringLiteral("Veriliş Gereği.."), Beside({reason, new QLabel(QStringLiteral("Madde"))}), reason);
-    DBEditDuzenTarihi = FieldEdit(page, DataOgrenciler, "DuzenTarihi");
-    DBEditDates3 = new TDBEditDates(page);
-    DBEditDates3->SetDBEdit(DBEditDuzenTarihi);
-    AddRow(right, QStringLiteral("Düzenle.Tarihi"), Beside({DBEditDuzenTarihi, DBEditDates3}), DBEditDuzenTarihi);
+    AddDateRow(right, QStringLiteral("Düzenle.Tarihi"), page, DataOgrenciler, "DuzenTarihi", DBEditDuzenTarihi, DBEditDates3);
     DBCombos1 = new TDBCombos(page);
     DBCombos1->SetItems({QStringLiteral("Sınavsız"), QStringLiteral("Sınavla")});
     DBCombos1->SetUseItemIndex(true);
