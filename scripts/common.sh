@@ -13,7 +13,7 @@ BUILD_PACKAGES=(
   fonts-dejavu-core fonts-liberation2
 )
 # What the tests need besides.
-TEST_PACKAGES=(postgresql-15 sqlite3)
+TEST_PACKAGES=(postgresql-15 sqlite3 libreoffice-calc)
 # What showing the program on a machine without a display needs.
 DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
 

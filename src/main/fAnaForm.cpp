@@ -9,6 +9,7 @@
 #include "db/fEdbModule.h"
 #include "db/fEdbTables.h"
 #include "db/fGeneller.h"
+#include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
 #include "platform/controls/WaitCursor.h"
 #include "platform/data/EDBQuery.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -98,8 +100,17 @@ void TAnaForm::CreateComponents()
     QueryParametre->OnNewRecord = [this](TDataSet&) { QueryParametreNewRecord(); };
     QueryParametre->AfterScroll = [this](TDataSet&) { QueryParametreAfterScroll(); };
 
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    OpenDialog1 = new QFileDialog(this);
+    SetDialogFilter(OpenDialog1, {QStringLiteral("Öğrenci Transfer Dosyası"), QStringLiteral(".cds"),
+                                  QStringLiteral("ClientDataset dosyaları (*.cds)|*.cds"), 1},
+                    QString());
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+
     ConnectStudentRecords();
     ConnectPhotos();
+    connect(BtnSaveToFile, &QToolButton::clicked, this, &TAnaForm::BtnSaveToFileClick);
 }
 
 void TAnaForm::FormCreate()

@@ -6,6 +6,7 @@
 #include <array>
 
 class QCheckBox;
+class QFileDialog;
 class TComboBox;
 class QLabel;
 class QLineEdit;
@@ -13,6 +14,7 @@ class QPushButton;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class TDataSet;
 class TDataSource;
 class TDateDir;
 class TDBCheckBox;
@@ -65,6 +67,15 @@ public:
     void ImportPhotos();
     void ImportPhotoFiles(const QStringList& files);
     static QString PhotoFileExt(const QByteArray& photo);
+
+    // Exchange with other installations and programs: transfer files and
+    // the delimited text export.
+    void BtnDataGonderClick();
+    void BtnDataAktarClick();
+    void BtnSaveToFileClick();
+    // Appends the texts of the query's fields firstIndex to lastIndex
+    // (0-based) as the delimited export writes them.
+    static void AddFieldTexts(const TDataSet& query, int firstIndex, int lastIndex, QStringList& fields);
 
     void SetupQueries();
     void OpenQueries();
@@ -148,6 +159,8 @@ public:
     TPassChecker* PassChecker1;
     TRecLister* RecListerKisi;
     TFileVersion* FileVersion1;
+    QFileDialog* SaveDialog1;
+    QFileDialog* OpenDialog1;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,18 @@
 #include <QFileDialog>
 #include <QRegularExpression>
 
+#include <utility>
+
+namespace {
+
+TFileDialogHook& Hook()
+{
+    static TFileDialogHook hook;
+    return hook;
+}
+
+}  // namespace
+
 QStringList NameFiltersOf(const QString& filter)
 {
     static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
@@ -35,3 +47,14 @@ void SetDialogFilter(QDialog* dialog, const TDialogFilter& filter, const QString
         fileDialog->selectNameFilter(nameFilters.at(filter.FltIdx - 1));
     fileDialog->setDirectory(initialDir);
 }
+
+QStringList ExecuteFileDialog(QFileDialog& dialog)
+{
+    if (Hook())
+        return Hook()(dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+TFileDialogHookScope::TFileDialogHookScope(TFileDialogHook hook) : previous_(std::exchange(Hook(), std::move(hook))) {}
+
+TFileDialogHookScope::~TFileDialogHookScope() { Hook() = std::move(previous_); }

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDialog;
+class QFileDialog;
 
 // A preset for open and save dialogs. `Filter` holds description|pattern
 // pairs, patterns separated by ";" ("Excel (*.xls)|*.xls|Bütün (*.*)|*.*");
@@ -21,3 +24,22 @@ QStringList NameFiltersOf(const QString& filter);
 
 // Applies the preset to a file dialog; any other dialog is left unchanged.
 void SetDialogFilter(QDialog* dialog, const TDialogFilter& filter, const QString& initialDir);
+
+// Shows the dialog and returns the chosen files; empty when cancelled.
+QStringList ExecuteFileDialog(QFileDialog& dialog);
+
+// While a hook is set, ExecuteFileDialog asks it instead of showing the
+// dialog (set up as the command left it): tests choose files through it.
+using TFileDialogHook = std::function<QStringList(QFileDialog&)>;
+
+// Sets the hook for its lifetime and restores the previous one afterwards.
+class TFileDialogHookScope {
+public:
+    explicit TFileDialogHookScope(TFileDialogHook hook);
+    ~TFileDialogHookScope();
+    TFileDialogHookScope(const TFileDialogHookScope&) = delete;
+    TFileDialogHookScope& operator=(const TFileDialogHookScope&) = delete;
+
+private:
+    TFileDialogHook previous_;
+};

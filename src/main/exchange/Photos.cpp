@@ -1,7 +1,7 @@
 // Student photographs: the photos query's events, loading and saving one
 // photo, and the bulk export and import named by the identity number.
 
-#include "fAnaForm.h"
+#include "main/fAnaForm.h"
 
 #include "components/DBImages.h"
 #include "components/DateDir.h"
@@ -77,7 +77,7 @@ QStringList TAnaForm::AskPhotoFiles(const QString& folder)
     SetDialogFilter(&dialog, PhotoFilter, folder);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    return ExecuteFileDialog(dialog);
 }
 
 void TAnaForm::ResimDblClick()

@@ -1,0 +1,83 @@
+// The students with their photographs as one delimited text file.
+
+#include "ExchangeSupport.h"
+#include "main/fAnaForm.h"
+
+#include "components/DateDir.h"
+#include "components/LibCoder.h"
+#include "db/fGeneller.h"
+#include "platform/controls/FileDialogFilter.h"
+#include "platform/controls/WaitCursor.h"
+#include "platform/data/EDBQuery.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/DelimitedText.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QSaveFile>
+
+namespace {
+
+// Columns whose bytes go into the file as Base64, so that it stays text.
+bool IsBinaryKind(const TField& field)
+{
+    return field.DataType() == TFieldType::ftBlob || field.DataType() == TFieldType::ftMemo;
+}
+
+void SaveLines(const QStringList& lines, const QString& fileName)
+{
+    QSaveFile file(fileName);
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += CodePage::ToAnsi(line) + "\r\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EFileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(fileName, file.errorString()));
+}
+
+}  // namespace
+
+void TAnaForm::AddFieldTexts(const TDataSet& query, int firstIndex, int lastIndex, QStringList& fields)
+{
+    for (int index = firstIndex; index <= lastIndex; ++index) {
+        const TField& field = *query.Fields().at(static_cast<std::size_t>(index));
+        if (field.IsNull())
+            fields.append(QString());
+        else if (IsBinaryKind(field))
+            fields.append(QStringLiteral("b64:") + LibCoder::Base64Encode(field.AsBytes()));
+        else
+            fields.append(field.AsString());
+    }
+}
+
+void TAnaForm::BtnSaveToFileClick()
+{
+    if (!QueryOgrenciler->Active())
+        return;
+    SetDialogFilter(SaveDialog1, fGeneller::CsvFileFilter, QStringLiteral("./"));
+    SaveDialog1->selectFile(DateDir1->DataDir() + QStringLiteral(".csv"));
+    const QStringList chosen = ExecuteFileDialog(*SaveDialog1);
+    if (chosen.isEmpty())
+        return;
+
+    QStringList lines;
+    QStringList fields;
+    const TWaitCursor wait;
+    QCoreApplication::processEvents();
+    const auto fieldCount = [](const TDataSet& query) { return static_cast<int>(query.Fields().size()); };
+    RunThenFinish(
+        [&] {
+            for (const auto& field : QueryOgrenciler->Fields())
+                fields.append(field->FieldName());
+            for (int index = 1; index < fieldCount(*QueryResimler); ++index)
+                fields.append(QueryResimler->Fields().at(static_cast<std::size_t>(index))->FieldName());
+            lines.append(DelimitedText(fields, u';'));
+            for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
+                QCoreApplication::processEvents();
+                fields.clear();
+                AddFieldTexts(*QueryOgrenciler, 0, fieldCount(*QueryOgrenciler) - 1, fields);
+                AddFieldTexts(*QueryResimler, 1, fieldCount(*QueryResimler) - 1, fields);
+                lines.append(DelimitedText(fields, u';'));
+            }
+        },
+        [&] { SaveLines(lines, chosen.first()); });
+}

@@ -1,0 +1,134 @@
+#include "MainWindowFixture.h"
+#include "PeerTools.h"
+
+#include "platform/controls/FileDialogFilter.h"
+#include "platform/data/EDBQuery.h"
+#include "platform/text/CodePage.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <map>
+
+namespace {
+
+using TValues = std::map<QString, QVariant>;
+
+// The main window with a working database "2024" and a scripted file dialog.
+class Exchange : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        if (IsSkipped())
+            return;
+        Open("2024");
+    }
+
+    void AddStudent(const TValues& values, const QByteArray& photo = {})
+    {
+        TEDBQuery& students = *form->QueryOgrenciler;
+        students.Append();
+        for (const auto& [name, value] : values)
+            students.FieldByName(name).SetValue(value);
+        students.Post();
+        if (photo.isEmpty())
+            return;
+        form->QueryResimler->Edit();
+        form->QueryResimler->FieldByName("Resim").SetAsBytes(photo);
+        form->QueryResimler->Post();
+    }
+
+    // Answers the next file dialog with `file` (cancels when empty) and
+    // remembers the file name the dialog offered.
+    TFileDialogHookScope Choose(const QString& file)
+    {
+        return TFileDialogHookScope([this, file](QFileDialog& dialog) {
+            offered = QFileInfo(dialog.selectedFiles().value(0)).fileName();
+            offeredTitle = dialog.windowTitle();
+            return file.isEmpty() ? QStringList() : QStringList{file};
+        });
+    }
+
+    QString offered;
+    QString offeredTitle;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, Exchange, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
+
+const QByteArray StudentColumns =
+    "KayitNo;KimlikNo;Adi;Soyadi;BabaAdi;AnneAdi;Cinsiyeti;DogumYeri;DogumTarihi;OkulunAdi;BelgeSeriNo;"
+    "BelgeTarihi;BelgeNo;MeslekAlani;MeslekDali;VermeNedeni;DuzenTarihi;HakedisTipi";
+
+}  // namespace
+
+TEST_P(Exchange, CsvOfNoStudentsIsTheHeadingAndACancelWritesNothing)
+{
+    const QString file = folder.Path("out.csv");
+    {
+        const auto cancel = Choose({});
+        form->BtnSaveToFileClick();
+    }
+    EXPECT_EQ(offered, "2024.csv");
+    EXPECT_EQ(offeredTitle, "\"csv\" Dosyası Seç");
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    const auto choose = Choose(file);
+    form->BtnSaveToFileClick();
+    EXPECT_EQ(TestFolder::ReadFile(file), StudentColumns + ";Resim\r\n");
+}
+
+TEST_P(Exchange, CsvQuotesWhatNeedsItAndWritesPhotosAsBase64)
+{
+    AddStudent({{"KimlikNo", 12345678901LL}, {"Adi", "Ali Veli"}, {"Soyadi", "Demir"},
+                {"DogumTarihi", QDate(1990, 8, 8)}, {"OkulunAdi", "Atatürk \"Ticaret\" Lisesi"},
+                {"MeslekAlani", "Elektrik;Elektronik"}},
+               QByteArray("\xFF\xD8\x00photo", 8));
+    AddStudent({{"KimlikNo", 22222222LL}, {"Adi", "Şükrü"}, {"Soyadi", "Işık"}});
+    const QString file = folder.Path("out.csv");
+    const auto choose = Choose(file);
+    form->BtnSaveToFileClick();
+
+    const QList<QByteArray> lines = TestFolder::ReadFile(file).split('\n');
+    ASSERT_EQ(lines.size(), 4) << "three lines, each ended by CR LF";
+    EXPECT_TRUE(lines.last().isEmpty());
+    const QString first = CodePage::FromAnsi(lines[1]);
+    const QString second = CodePage::FromAnsi(lines[2]);
+    const QString firstKey = form->QueryOgrenciler->RecordValue(0, 0).toString();
+    EXPECT_EQ(first, firstKey + ";12345678901;\"Ali Veli\";Demir;;;;;08.08.1990;\"Atatürk \"\"Ticaret\"\" Lisesi\";;;1;"
+                                "\"Elektrik;Elektronik\";;;;0;b64:/9gAcGhvdG8=\r");
+    EXPECT_TRUE(second.endsWith(";22222222;Şükrü;Işık;;;;;;;;;2;;;;;0;\r")) << second.toStdString();
+    EXPECT_TRUE(lines[2].contains("\xDE\xFC\x6B\x72\xFC")) << "Turkish letters in Windows-1254";
+    EXPECT_EQ(form->QueryOgrenciler->RecNo(), 2) << "the students query stays on its last record";
+}
+
+TEST_P(Exchange, CsvOpensInCalcWithTheRightColumns)
+{
+    if (Remote())
+        GTEST_SKIP() << "the file does not depend on the backend; read once";
+    const auto soffice = RequirePeerTool("soffice");
+    if (!soffice)
+        return;
+    AddStudent({{"KimlikNo", 12345678901LL}, {"Adi", "Ali Veli"}, {"Soyadi", "Çağrı"},
+                {"DogumTarihi", QDate(1990, 8, 8)}, {"OkulunAdi", "Atatürk \"Ticaret\" Lisesi"}},
+               QByteArray("photo"));
+    const QString file = folder.Path("liste.csv");
+    const auto choose = Choose(file);
+    form->BtnSaveToFileClick();
+
+    // Calc reads it as semicolon-separated Windows-1254 (36) and writes UTF-8 (76) with commas.
+    QDir().mkpath(folder.Path("calc"));
+    const QString converted = ConvertWithLibreOffice(*soffice, file, "csv:Text - txt - csv (StarCalc):44,34,76",
+                                                     folder.Path("calc"), "CSV:59,34,36");
+    const QStringList rows = QString::fromUtf8(TestFolder::ReadFile(converted)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].trimmed(), QString(StudentColumns).replace(';', ',') + ",Resim");
+    const QStringList cells = rows[1].trimmed().split(',');
+    ASSERT_EQ(cells.size(), 19) << rows[1].toStdString();
+    EXPECT_EQ(cells[1], "12345678901");
+    EXPECT_EQ(cells[2], "Ali Veli");
+    EXPECT_EQ(cells[3], "Çağrı");
+    EXPECT_EQ(cells[9], "\"Atatürk \"\"Ticaret\"\" Lisesi\"");
+    EXPECT_EQ(cells[18], "b64:cGhvdG8=");
+}
