@@ -50,6 +50,35 @@ protected:
         });
     }
 
+    // The students and their photos as stored, by identity number; with
+    // `local` false without KayitNo and BelgeNo, which stay each database's own.
+    std::vector<QVariantList> Stored(bool local = true) const
+    {
+        const EngineResult rows = module->DBDataDir->Connection().Execute(
+            "SELECT S.*, R.Resim FROM OgrenciBilgileri S LEFT JOIN OgrenciResimleri R ON R.KayitNo = S.KayitNo "
+            "ORDER BY S.KimlikNo");
+        std::vector<QVariantList> result;
+        for (QVariantList row : rows.Rows) {
+            if (!local) {
+                row.removeAt(12);  // BelgeNo
+                row.removeAt(0);   // KayitNo
+            }
+            result.push_back(row);
+        }
+        return result;
+    }
+
+    // Switches the program between the server and local folders, as the
+    // settings dialog does, and opens the folder there.
+    void SwitchBackend(bool server, const QString& folderName)
+    {
+        form->CloseQueries();
+        fEdbModule::IsServerDB = server;
+        module->SaveDatabaseSettings();
+        module->UpdateDatabaseSettings();
+        Open(folderName);
+    }
+
     QString offered;
     QString offeredTitle;
 };
@@ -132,3 +161,4 @@ TEST_P(Exchange, CsvOpensInCalcWithTheRightColumns)
     EXPECT_EQ(cells[9], "\"Atatürk \"\"Ticaret\"\" Lisesi\"");
     EXPECT_EQ(cells[18], "b64:cGhvdG8=");
 }
+
