@@ -91,7 +91,7 @@ public:
         std::vector<QByteArray> names;
         for (quint16 i = 0; i < fieldCount; ++i)
             packet.Fields.push_back(ReadField(names.emplace_back()));
-        packet.Properties = ReadProperties();
+        packet.Properties = ReadPropertyList(in_.Word("özellik sayısı"));
         if (in_.Position() != recordsStart)
             throw EDataPacketError(QStringLiteral("başlık boyutu (%1) alan tanımlarının bittiği yeri (%2) göstermiyor")
                                        .arg(recordsStart)
@@ -135,8 +135,6 @@ private:
                                        .arg(field.Type, 0, 16));
         return field;
     }
-
-    std::vector<TPacketProperty> ReadProperties() { return ReadPropertyList(in_.Word("özellik sayısı")); }
 
     std::vector<TPacketProperty> ReadPropertyList(quint16 count)
     {
