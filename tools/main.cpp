@@ -1,3 +1,4 @@
+#include "DataPacketCommands.h"
 #include "VersionResourceCommand.h"
 
 #include "platform/text/Exception.h"
@@ -17,12 +18,17 @@ struct TSubcommand {
     int (*Run)(const QStringList& arguments);
 };
 
-const std::array<TSubcommand, 1>& Subcommands()
+const std::array<TSubcommand, 3>& Subcommands()
 {
-    static const std::array<TSubcommand, 1> subcommands{{
+    static const std::array<TSubcommand, 3> subcommands{{
         {QStringLiteral("version-resource"), {QStringLiteral("<in.vif>"), QStringLiteral("<out.cpp>")},
          QStringLiteral("compile a version info file into the executable's version resource source"),
          &VersionResourceCommand::Run},
+        {QStringLiteral("cds2xml"), {QStringLiteral("<file.cds>")},
+         QStringLiteral("print a student transfer file (binary data packet) in the XML data packet notation"),
+         &DataPacketCommands::BinaryToXml},
+        {QStringLiteral("xml2cds"), {QStringLiteral("<in.xml>"), QStringLiteral("<out.cds>")},
+         QStringLiteral("write the binary data packet of an XML data packet"), &DataPacketCommands::XmlToBinary},
     }};
     return subcommands;
 }

@@ -22,6 +22,24 @@ TEST(CodePage, EveryByteSurvivesTheRoundTrip)
     EXPECT_TRUE(exact);
 }
 
+TEST(CodePage, TheSameBytesReadByTheirCodePage)
+{
+    const QByteArray bytes("\xD0\xDD\xDE\xFD\x80\x8A");
+    const struct {
+        CodePage::TAnsiCodePage codePage;
+        QString text;
+    } cases[] = {
+        {CodePage::TAnsiCodePage::Windows1254, QStringLiteral("ĞİŞı€Š")},
+        {CodePage::TAnsiCodePage::Windows1252, QStringLiteral("ÐÝÞý€Š")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CodePage::FromAnsi(bytes, c.codePage), c.text);
+        bool exact = false;
+        EXPECT_EQ(CodePage::ToAnsi(c.text, c.codePage, &exact), bytes);
+        EXPECT_TRUE(exact);
+    }
+}
+
 TEST(CodePage, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     bool exact = true;

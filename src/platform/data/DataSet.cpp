@@ -76,6 +76,7 @@ void TDataSet::Load()
         for (const TFieldDef& def : defs) {
             fields_.push_back(std::make_unique<TField>(*this, def.Name, def.Type, def.Size, static_cast<int>(fields_.size())));
             fields_.back()->SetReadOnly(def.ReadOnly);
+            fields_.back()->SetRequired(def.Required);
         }
     }
     rows_ = std::move(rows);

@@ -105,17 +105,19 @@ public:
     QVariant RecordValue(int record, int field) const;
     void SetFieldValue(const TField& field, const QVariant& value);
 
-signals:
-    void Notified(TDataEvent event, TField* field);
-
-protected:
+    // What a field is made from when the data set opens.
     struct TFieldDef {
         QString Name;
         TFieldType Type = TFieldType::ftString;
         int Size = 0;
         bool ReadOnly = false;
+        bool Required = false;
     };
 
+signals:
+    void Notified(TDataEvent event, TField* field);
+
+protected:
     // Reads the records; fills the field definitions and the rows.
     virtual void InternalOpen(std::vector<TFieldDef>& fields, std::vector<QVariantList>& rows) = 0;
     virtual void InternalClose() {}

@@ -72,6 +72,17 @@ QVariant TField::Converted(const QVariant& value) const
         const QDate date = DateOf(isText ? day : value.toDouble());
         return date.isValid() ? QVariant(date) : refuse(QStringLiteral("tarih"));
     }
+    case TFieldType::ftTime: {
+        if (value.typeId() == QMetaType::QTime)
+            return value;
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().time();
+        TDateTime moment = 0;
+        if (isText ? !TryStrToDateTime(value.toString(), moment) : !value.canConvert<double>())
+            return refuse(QStringLiteral("saat"));
+        const QDateTime dateTime = ToQDateTime(isText ? moment : value.toDouble());
+        return dateTime.isValid() ? QVariant(dateTime.time()) : refuse(QStringLiteral("saat"));
+    }
     case TFieldType::ftDateTime: {
         if (value.typeId() == QMetaType::QDateTime)
             return value;
@@ -93,7 +104,8 @@ QVariant TField::Converted(const QVariant& value) const
             return refuse(QStringLiteral("mantıksal değer"));
         }
         return value.toBool();
-    case TFieldType::ftFloat: {
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency: {
         double number = 0;
         bool ok = true;
         if (isText)
@@ -102,7 +114,8 @@ QVariant TField::Converted(const QVariant& value) const
             number = value.toDouble(&ok);
         return ok ? QVariant(number) : refuse(QStringLiteral("sayı"));
     }
-    case TFieldType::ftBlob: return value.toByteArray();
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic: return value.toByteArray();
     }
     return value;
 }
@@ -113,10 +126,13 @@ QString TField::TextOf(const QVariant& value) const
         return {};
     switch (type_) {
     case TFieldType::ftDate: return DateToStr(FromQDate(value.toDate()));
+    case TFieldType::ftTime: return TimeToStr(JoinDateTime(0, value.toTime().msecsSinceStartOfDay()));
     case TFieldType::ftDateTime: return DateTimeToStr(FromQDateTime(value.toDateTime()));
     case TFieldType::ftBoolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case TFieldType::ftFloat: return FloatToStr(value.toDouble());
-    case TFieldType::ftBlob: return QString::fromLatin1(value.toByteArray());
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency: return FloatToStr(value.toDouble());
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic: return QString::fromLatin1(value.toByteArray());
     default: return value.toString();
     }
 }
@@ -141,6 +157,7 @@ TDateTime TField::AsDateTime() const
     const QVariant value = Value();
     switch (value.typeId()) {
     case QMetaType::QDate: return FromQDate(value.toDate());
+    case QMetaType::QTime: return JoinDateTime(0, value.toTime().msecsSinceStartOfDay());
     case QMetaType::QDateTime: return FromQDateTime(value.toDateTime());
     default: return value.toDouble();
     }

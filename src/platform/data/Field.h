@@ -8,11 +8,15 @@
 
 class TDataSet;
 
-enum class TFieldType { ftInteger, ftLargeint, ftSmallint, ftString, ftDate, ftDateTime, ftBoolean, ftFloat, ftMemo, ftBlob };
+enum class TFieldType {
+    ftInteger, ftLargeint, ftSmallint, ftString, ftDate, ftTime, ftDateTime, ftBoolean, ftFloat, ftCurrency,
+    ftMemo, ftBlob, ftGraphic
+};
 
 // A column of a data set, seen through its current record. Values are null
 // QVariants or int (integer, smallint), qlonglong, QString (string, memo),
-// QDate, QDateTime, bool, double or QByteArray (blob). Texts use the
+// QDate, QTime, QDateTime, bool, double (float, currency) or QByteArray
+// (blob, graphic). Texts use the
 // program's formats (FormatSettings); a null value reads as an empty text.
 class TField {
 public:

@@ -22,11 +22,11 @@ struct IconvCloser {
     void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
 };
 
-UpperHalf ReadUpperHalf()
+UpperHalf ReadUpperHalf(const char* name)
 {
-    const iconv_t raw = iconv_open("UTF-16LE", "CP1254");
+    const iconv_t raw = iconv_open("UTF-16LE", name);
     if (raw == reinterpret_cast<iconv_t>(-1))
-        throw Exception(QStringLiteral("Windows-1254 kod sayfası bu sistemde bulunamadı."));
+        throw Exception(QStringLiteral("%1 kod sayfası bu sistemde bulunamadı.").arg(QLatin1StringView(name)));
     const std::unique_ptr<void, IconvCloser> cd(raw);
 
     UpperHalf half;
@@ -49,16 +49,23 @@ UpperHalf ReadUpperHalf()
     return half;
 }
 
-const UpperHalf& Table()
+const UpperHalf& Table(TAnsiCodePage codePage)
 {
-    static const UpperHalf half = ReadUpperHalf();
-    return half;
+    if (codePage == TAnsiCodePage::Windows1252) {
+        static const UpperHalf western = ReadUpperHalf("CP1252");
+        return western;
+    }
+    static const UpperHalf turkish = ReadUpperHalf("CP1254");
+    return turkish;
 }
 
 }  // namespace
 
-QByteArray ToAnsi(QStringView text, bool* exact)
+QByteArray ToAnsi(QStringView text, bool* exact) { return ToAnsi(text, TAnsiCodePage::Windows1254, exact); }
+
+QByteArray ToAnsi(QStringView text, TAnsiCodePage codePage, bool* exact)
 {
+    const UpperHalf& table = Table(codePage);
     QByteArray bytes;
     bytes.reserve(text.size());
     bool allMapped = true;
@@ -68,8 +75,8 @@ QByteArray ToAnsi(QStringView text, bool* exact)
             bytes.append(static_cast<char>(unit));
             continue;
         }
-        const auto it = Table().fromUnicode.constFind(unit);
-        if (it != Table().fromUnicode.constEnd()) {
+        const auto it = table.fromUnicode.constFind(unit);
+        if (it != table.fromUnicode.constEnd()) {
             bytes.append(*it);
         } else {
             bytes.append('?');
@@ -81,13 +88,16 @@ QByteArray ToAnsi(QStringView text, bool* exact)
     return bytes;
 }
 
-QString FromAnsi(QByteArrayView bytes)
+QString FromAnsi(QByteArrayView bytes) { return FromAnsi(bytes, TAnsiCodePage::Windows1254); }
+
+QString FromAnsi(QByteArrayView bytes, TAnsiCodePage codePage)
 {
+    const UpperHalf& table = Table(codePage);
     QString text;
     text.reserve(bytes.size());
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        text.append(byte < 0x80 ? QChar(byte) : QChar(Table().toUnicode[byte - 0x80]));
+        text.append(byte < 0x80 ? QChar(byte) : QChar(table.toUnicode[byte - 0x80]));
     }
     return text;
 }
