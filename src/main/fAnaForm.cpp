@@ -111,6 +111,8 @@ void TAnaForm::CreateComponents()
     ConnectStudentRecords();
     ConnectPhotos();
     connect(BtnSaveToFile, &QToolButton::clicked, this, &TAnaForm::BtnSaveToFileClick);
+    connect(BtnDataGonder, &QPushButton::clicked, this, &TAnaForm::BtnDataGonderClick);
+    connect(BtnDataAktar, &QPushButton::clicked, this, &TAnaForm::BtnDataAktarClick);
 }
 
 void TAnaForm::FormCreate()

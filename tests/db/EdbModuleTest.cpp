@@ -31,11 +31,20 @@ void ResetSettings()
     LoginPassword = QStringLiteral("KoxMplQrwa");
 }
 
+// The column as a table definition would state it.
+ColumnDef Column(const EngineField& field)
+{
+    ColumnDef column;
+    column.Name = field.Name;
+    column.Type = field.Type;
+    return column;
+}
+
 QStringList ColumnsOf(TEDBDatabase& database, const QString& table)
 {
     QStringList columns;
     for (const EngineField& field : database.Connection().Execute(QStringLiteral("SELECT * FROM \"%1\"").arg(table)).Fields)
-        columns.append(field.Name + u':' + (field.Type == SqlType::VarChar ? QString::number(field.Size) : TypeText({field.Name, field.Type})));
+        columns.append(field.Name + u':' + (field.Type == SqlType::VarChar ? QString::number(field.Size) : TypeText(Column(field))));
     return columns;
 }
 

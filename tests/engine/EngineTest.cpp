@@ -275,3 +275,32 @@ TEST_P(EngineTest, TransactionsCommitOrRollBackTogether)
     EXPECT_EQ(connection.Table(QStringLiteral("OgrenciBilgileri"))->Columns.size(), 18u);
     EXPECT_DOUBLE_EQ(connection.Execute(QStringLiteral("SELECT Version FROM Information.Tables")).Rows[0][0].toDouble(), 1.4);
 }
+
+TEST_P(EngineTest, BatchKeepsWhatWasStoredBeforeAFailingStatement)
+{
+    TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
+    EngineConnection& connection = db.Connection();
+    connection.Execute(StudentsTableSql);
+    const auto insert = [&](const QString& name) {
+        connection.Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES (:Adi)"), {{"Adi", name}});
+    };
+    const QString tooLong(30, u'x');
+    EXPECT_THROW(connection.InBatchDo([&] {
+        insert(QStringLiteral("bir"));
+        EXPECT_THROW(insert(tooLong), EEDBError);  // undone alone; the batch goes on
+        insert(QStringLiteral("iki"));
+        EXPECT_TRUE(connection.InTransaction());
+        insert(tooLong);  // this one ends the batch
+        insert(QStringLiteral("hiç"));
+    }), EEDBError);
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(Column(connection.Execute(QStringLiteral("SELECT Adi FROM OgrenciBilgileri ORDER BY KayitNo"))),
+              QStringList({QStringLiteral("bir"), QStringLiteral("iki")}));
+
+    // Inside an open transaction a batch joins it, and its rollback takes all.
+    connection.StartTransaction();
+    connection.InBatchDo([&] { insert(QStringLiteral("üç")); });
+    EXPECT_TRUE(connection.InTransaction());
+    connection.Rollback();
+    EXPECT_EQ(connection.Execute(QStringLiteral("SELECT COUNT(*) FROM OgrenciBilgileri")).Rows[0][0].toInt(), 2);
+}

@@ -2,6 +2,7 @@
 #include "PeerTools.h"
 
 #include "platform/controls/FileDialogFilter.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/CodePage.h"
 
@@ -162,3 +163,158 @@ TEST_P(Exchange, CsvOpensInCalcWithTheRightColumns)
     EXPECT_EQ(cells[18], "b64:cGhvdG8=");
 }
 
+namespace {
+
+const QByteArray Photo1("\xFF\xD8\xFF\xE0 first photo", 17);
+const QByteArray Photo3("BM third photo");
+
+}  // namespace
+
+TEST_P(Exchange, TransferFileMovesStudentsWithTheirPhotos)
+{
+    AddStudent({{"KimlikNo", 12345678901LL}, {"Adi", "Ali Veli"}, {"Soyadi", "Çağlayan"}, {"BabaAdi", "Şükrü"},
+                {"DogumTarihi", QDate(1990, 8, 8)}, {"OkulunAdi", "Atatürk'ün Lisesi"}, {"BelgeNo", 7},
+                {"BelgeTarihi", QDate(2024, 6, 14)}, {"HakedisTipi", 2}},
+               Photo1);
+    AddStudent({{"KimlikNo", 22222222222LL}, {"Adi", "Işıl"}, {"Soyadi", "Öğüt"}, {"BelgeNo", 8}});
+    AddStudent({{"KimlikNo", 33333333333LL}, {"Adi", "İpek"}, {"MeslekAlani", "Elektrik"}, {"BelgeNo", 9}}, Photo3);
+    const auto sent = Stored(false);
+    const QString file = folder.Path("transfer.cds");
+    {
+        const auto cancel = Choose({});
+        form->BtnDataGonderClick();
+        EXPECT_EQ(offered, "2024.cds");
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+    {
+        const auto choose = Choose(file);
+        form->BtnDataGonderClick();
+    }
+    TClientDataSet packet;
+    packet.LoadFromFile(file);
+    ASSERT_EQ(packet.Fields().size(), 19u);
+    EXPECT_EQ(packet.Fields().back()->FieldName(), "Resim");
+    EXPECT_EQ(packet.RecordCount(), 3);
+    EXPECT_TRUE(packet.RecordValue(1, 18).isNull()) << "the student without a photo";
+    EXPECT_EQ(packet.RecordValue(0, 18).toByteArray(), Photo1);
+
+    // Into an empty database: appended, numbered on from the local numbers, photos as sent.
+    Open("2025");
+    {
+        const auto choose = Choose(file);
+        form->BtnDataAktarClick();
+        EXPECT_EQ(offered, "2025.cds");
+        EXPECT_EQ(offeredTitle, "Öğrenci Transfer Dosyası");
+    }
+    const auto merged = Stored();
+    ASSERT_EQ(merged.size(), 3u);
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(merged[index][12].toInt(), index + 1) << "BelgeNo numbered locally";
+    EXPECT_EQ(Stored(false), sent);
+
+    // Merging again changes nothing: every student is found.
+    {
+        const auto choose = Choose(file);
+        form->BtnDataAktarClick();
+    }
+    EXPECT_EQ(Stored(), merged);
+
+    // A local change is overwritten except the local numbers; a photo the file lacks is cleared.
+    TEDBQuery& students = *form->QueryOgrenciler;
+    ASSERT_TRUE(students.Locate("KimlikNo", 22222222222LL));
+    students.Edit();
+    students.FieldByName("Adi").SetAsString("Değişti");
+    students.FieldByName("BelgeNo").SetValue(40);
+    students.Post();
+    form->QueryResimler->Edit();
+    form->QueryResimler->FieldByName("Resim").SetAsBytes("local photo");
+    form->QueryResimler->Post();
+    {
+        const auto choose = Choose(file);
+        form->BtnDataAktarClick();
+    }
+    const auto overwritten = Stored();
+    EXPECT_EQ(overwritten[1][2].toString(), "Işıl");
+    EXPECT_EQ(overwritten[1][12].toInt(), 40);
+    EXPECT_TRUE(overwritten[1][18].isNull());
+    EXPECT_EQ(Stored(false), sent);
+}
+
+TEST_P(Exchange, TransferFileTravelsBetweenLocalFoldersAndTheServer)
+{
+    if (!Remote())
+        GTEST_SKIP() << "needs both backends; runs in the server variant";
+    AddStudent({{"KimlikNo", 12345678901LL}, {"Adi", "Ğökçe"}, {"Soyadi", "Şahin"}, {"DogumTarihi", QDate(2001, 2, 3)}},
+               Photo1);
+    AddStudent({{"KimlikNo", 22222222222LL}, {"Adi", "İsmail"}});
+    const auto sent = Stored(false);
+    const QString toLocal = folder.Path("to-local.cds");
+    const QString toServer = folder.Path("to-server.cds");
+    {
+        const auto choose = Choose(toLocal);
+        form->BtnDataGonderClick();
+    }
+    SwitchBackend(false, "2024");
+    {
+        const auto choose = Choose(toLocal);
+        form->BtnDataAktarClick();
+    }
+    EXPECT_EQ(Stored(false), sent);
+    {
+        const auto choose = Choose(toServer);
+        form->BtnDataGonderClick();
+    }
+    SwitchBackend(true, "2030");
+    {
+        const auto choose = Choose(toServer);
+        form->BtnDataAktarClick();
+    }
+    EXPECT_EQ(Stored(false), sent);
+}
+
+TEST_P(Exchange, BadTransferFilesMergeNothingAndAFailedStudentKeepsThoseBefore)
+{
+    AddStudent({{"KimlikNo", 11111111111LL}, {"Adi", "Yerel"}});
+    const auto before = Stored();
+
+    // Not a packet; a packet of other fields.
+    folder.Write("text.cds", "KimlikNo;Adi\r\n1;Ali\r\n");
+    TClientDataSet other;
+    other.FieldDefs().Add("KimlikNo", TFieldType::ftLargeint);
+    other.FieldDefs().Add("Adi", TFieldType::ftString, 20);
+    other.CreateDataSet();
+    other.Append();
+    other.FieldByName("KimlikNo").SetValue(11111111111LL);
+    other.FieldByName("Adi").SetAsString("Başka");
+    other.Post();
+    other.SaveToFile(folder.Path("other.cds"));
+    for (const char* name : {"text.cds", "other.cds"}) {
+        const auto choose = Choose(folder.Path(name));
+        EXPECT_THROW(form->BtnDataAktarClick(), Exception) << name;
+        EXPECT_EQ(Stored(), before) << name;
+    }
+
+    // Our layout, but the second student's name is longer than the column.
+    TClientDataSet packet;
+    packet.FieldDefs().Assign(*form->QueryOgrenciler);
+    packet.FieldDefs().Add("Resim", TFieldType::ftBlob);
+    auto defs = packet.FieldDefs().Items();
+    defs[2].Size = 40;  // Adi
+    packet.FieldDefs().SetItems(defs);
+    packet.CreateDataSet();
+    for (const auto& [number, name] : {std::pair{22222222222LL, "Kısa"}, std::pair{33333333333LL, "Çok uzun bir ad ki sütuna sığmaz"},
+                                       std::pair{44444444444LL, "Sonraki"}}) {
+        packet.Append();
+        packet.FieldByName("KimlikNo").SetValue(number);
+        packet.FieldByName("Adi").SetAsString(QString::fromUtf8(name));
+        packet.Post();
+    }
+    packet.SaveToFile(folder.Path("long.cds"));
+    const auto choose = Choose(folder.Path("long.cds"));
+    EXPECT_THROW(form->BtnDataAktarClick(), Exception);
+    form->QueryOgrenciler->Cancel();
+    const auto merged = Stored();
+    ASSERT_EQ(merged.size(), 2u) << "the student before the failing one stays";
+    EXPECT_EQ(merged[1][1].toLongLong(), 22222222222LL);
+    EXPECT_EQ(merged[1][2].toString(), "Kısa");
+}

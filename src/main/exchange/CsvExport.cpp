@@ -7,6 +7,7 @@
 #include "components/LibCoder.h"
 #include "db/fGeneller.h"
 #include "platform/controls/FileDialogFilter.h"
+#include "platform/controls/MessagePump.h"
 #include "platform/controls/WaitCursor.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/CodePage.h"
@@ -62,6 +63,7 @@ void TAnaForm::BtnSaveToFileClick()
     QStringList lines;
     QStringList fields;
     const TWaitCursor wait;
+    TMessagePump pump;
     QCoreApplication::processEvents();
     const auto fieldCount = [](const TDataSet& query) { return static_cast<int>(query.Fields().size()); };
     RunThenFinish(
@@ -72,7 +74,7 @@ void TAnaForm::BtnSaveToFileClick()
                 fields.append(QueryResimler->Fields().at(static_cast<std::size_t>(index))->FieldName());
             lines.append(DelimitedText(fields, u';'));
             for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
-                QCoreApplication::processEvents();
+                pump.Run();
                 fields.clear();
                 AddFieldTexts(*QueryOgrenciler, 0, fieldCount(*QueryOgrenciler) - 1, fields);
                 AddFieldTexts(*QueryResimler, 1, fieldCount(*QueryResimler) - 1, fields);

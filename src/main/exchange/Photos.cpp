@@ -7,6 +7,7 @@
 #include "components/DateDir.h"
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
+#include "platform/controls/MessagePump.h"
 #include "platform/controls/WaitCursor.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/CodePage.h"
@@ -158,8 +159,9 @@ void TAnaForm::ImportPhotoFiles(const QStringList& files)
 {
     const TWaitCursor wait;
     QCoreApplication::processEvents();
+    TMessagePump pump;
     for (const QString& file : files) {
-        QCoreApplication::processEvents();
+        pump.Run();
         bool ok = false;
         const qlonglong number = QFileInfo(file).completeBaseName().trimmed().toLongLong(&ok);
         if (!QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), ok ? number : 0))

@@ -130,6 +130,7 @@ void EngineConnection::Rollback()
 {
     QSqlDatabase db = Db();
     inTransaction_ = false;
+    inBatch_ = false;
     if (!db.rollback())
         throw flavor_.Translate(db.lastError(), nullptr);
     LoadDefinitions();  // definitions changed inside the transaction are void
@@ -149,9 +150,58 @@ void EngineConnection::InTransactionDo(const std::function<void()>& work)
     }
 }
 
+void EngineConnection::InBatchDo(const std::function<void()>& work)
+{
+    if (inTransaction_)
+        return work();
+    StartTransaction();
+    inBatch_ = true;
+    const auto finish = [this] {
+        inBatch_ = false;
+        try {
+            Commit();
+        } catch (...) {
+            Rollback();
+            throw;
+        }
+    };
+    try {
+        work();
+    } catch (...) {
+        finish();  // what was stored before the error stays
+        throw;
+    }
+    finish();
+}
+
+void EngineConnection::Guarded(const std::function<void()>& statement)
+{
+    if (!inBatch_)
+        return statement();
+    // A failing statement must not take the batch's earlier statements with
+    // it (PostgreSQL aborts the whole transaction otherwise).
+    RunNative(QStringLiteral("SAVEPOINT parvo_statement"));
+    try {
+        statement();
+    } catch (...) {
+        RunNative(QStringLiteral("ROLLBACK TO SAVEPOINT parvo_statement"));
+        RunNative(QStringLiteral("RELEASE SAVEPOINT parvo_statement"));
+        LoadDefinitions();
+        throw;
+    }
+    RunNative(QStringLiteral("RELEASE SAVEPOINT parvo_statement"));
+}
+
 EngineResult EngineConnection::Execute(const QString& sql, const EngineParams& params)
 {
     const SqlStatement statement = ParseSqlStatement(sql);
+    EngineResult result;
+    Guarded([&] { result = RunStatement(statement, params); });
+    return result;
+}
+
+EngineResult EngineConnection::RunStatement(const SqlStatement& statement, const EngineParams& params)
+{
     EngineResult result;
     std::visit(
         [&](const auto& s) {
@@ -398,6 +448,11 @@ QString EngineConnection::SameRowSql(const TableDef& table, const QVariantMap& o
 
 void EngineConnection::UpdateRow(const QString& tableName, const QVariantMap& original, const QVariantMap& changed)
 {
+    Guarded([&] { UpdateRowUnguarded(tableName, original, changed); });
+}
+
+void EngineConnection::UpdateRowUnguarded(const QString& tableName, const QVariantMap& original, const QVariantMap& changed)
+{
     const TableDef table = RequireTable(tableName);
     EngineParams params;
     const QStringList assignments = ColumnTerms(table, changed, QStringLiteral("new"), [](const ColumnDef& column, const QString& parameter) {
@@ -414,6 +469,11 @@ void EngineConnection::UpdateRow(const QString& tableName, const QVariantMap& or
 }
 
 void EngineConnection::DeleteRow(const QString& tableName, const QVariantMap& original)
+{
+    Guarded([&] { DeleteRowUnguarded(tableName, original); });
+}
+
+void EngineConnection::DeleteRowUnguarded(const QString& tableName, const QVariantMap& original)
 {
     const TableDef table = RequireTable(tableName);
     EngineParams params;

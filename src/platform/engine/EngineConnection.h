@@ -33,6 +33,13 @@ public:
     // Runs the work in a transaction unless one is open; an error rolls back.
     void InTransactionDo(const std::function<void()>& work);
 
+    // Runs many small changes (a merge, an import) in one transaction, so
+    // that they share one commit, while every statement still succeeds or
+    // fails on its own: a failing statement is undone alone, and when the
+    // work stops with an error, what it stored before stays committed.
+    // Inside an open transaction the work simply joins it.
+    void InBatchDo(const std::function<void()>& work);
+
     void StartTransaction();
     void Commit();
     void Rollback();
@@ -50,6 +57,11 @@ public:
 
 private:
     QSqlDatabase Db() const;
+    EngineResult RunStatement(const SqlStatement& statement, const EngineParams& params);
+    void UpdateRowUnguarded(const QString& table, const QVariantMap& original, const QVariantMap& changed);
+    void DeleteRowUnguarded(const QString& table, const QVariantMap& original);
+    // Runs one statement under a savepoint while a batch is open.
+    void Guarded(const std::function<void()>& statement);
     QSqlQuery Run(const QString& sql, const EngineParams& params, const TableDef* table);
     void LoadDefinitions();
     void SaveDefinition(const TableDef& table);
@@ -73,4 +85,5 @@ private:
     QString databaseName_;
     std::map<QString, TableDef> tables_;  // by lower-case name
     bool inTransaction_ = false;
+    bool inBatch_ = false;
 };

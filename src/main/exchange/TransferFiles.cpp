@@ -1,0 +1,124 @@
+// Transfer files: every student with its photograph in a client data set
+// packet, and the merge of such a file by the identity number.
+
+#include "ExchangeSupport.h"
+#include "main/fAnaForm.h"
+
+#include "components/DBImages.h"
+#include "components/DateDir.h"
+#include "db/fEdbModule.h"
+#include "db/fGeneller.h"
+#include "platform/controls/FileDialogFilter.h"
+#include "platform/controls/MessagePump.h"
+#include "platform/controls/WaitCursor.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/EDBQuery.h"
+
+#include <QFileDialog>
+
+namespace {
+
+const QString PhotoField = QStringLiteral("Resim");
+
+// Both sides copy values by position, so a file is merged only when its
+// fields are the students' columns followed by the photo.
+void CheckTransferLayout(const TDataSet& packet, const TDataSet& students)
+{
+    const auto& fields = packet.Fields();
+    const auto& columns = students.Fields();
+    bool matches = fields.size() == columns.size() + 1
+                   && fields.back()->FieldName().compare(PhotoField, Qt::CaseInsensitive) == 0;
+    for (std::size_t index = 0; matches && index < columns.size(); ++index)
+        matches = fields[index]->FieldName().compare(columns[index]->FieldName(), Qt::CaseInsensitive) == 0;
+    if (!matches)
+        throw EDatabaseError(QStringLiteral("Dosyanın alanları öğrenci kayıtlarına uymuyor; birleştirilecek bir öğrenci "
+                                            "transfer dosyası değil."));
+}
+
+// The picture control would decode every photo the records pass; it shows
+// the current one again when the work ends, also after an error.
+class TPicturePause {
+public:
+    explicit TPicturePause(TDBImages& picture) : picture_(picture) { picture_.SetAutoDisplay(false); }
+    ~TPicturePause() { picture_.SetAutoDisplay(true); }
+    TPicturePause(const TPicturePause&) = delete;
+    TPicturePause& operator=(const TPicturePause&) = delete;
+
+private:
+    TDBImages& picture_;
+};
+
+}  // namespace
+
+void TAnaForm::BtnDataGonderClick()
+{
+    if (!QueryOgrenciler->Active())
+        return;
+    SetDialogFilter(SaveDialog1, fGeneller::CdsFileFilter, QStringLiteral("./"));
+    SaveDialog1->selectFile(DateDir1->DataDir() + QStringLiteral(".cds"));
+    const QStringList chosen = ExecuteFileDialog(*SaveDialog1);
+    if (chosen.isEmpty())
+        return;
+
+    const TWaitCursor wait;
+    TMessagePump pump;
+    const TPicturePause pause(*Resim);
+    TClientDataSet packet;
+    RunThenFinish(
+        [&] {
+            packet.FieldDefs().Assign(*QueryOgrenciler);
+            packet.FieldDefs().Add(PhotoField, TFieldType::ftBlob, 0, false);
+            packet.CreateDataSet();
+            const std::size_t photoIndex = packet.Fields().size() - 1;
+            for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
+                pump.Run();
+                packet.Append();
+                for (std::size_t index = 0; index < photoIndex; ++index)
+                    packet.Fields()[index]->SetValue(QueryOgrenciler->Fields()[index]->Value());
+                packet.Fields()[photoIndex]->SetValue(QueryResimler->FieldByName(PhotoField).Value());
+                packet.Post();
+            }
+        },
+        [&] {
+            packet.SaveToFile(chosen.first(), fEdbModule::UseUniCharSet ? TPacketStrings::Unicode : TPacketStrings::Ansi);
+            packet.Close();
+        });
+}
+
+void TAnaForm::BtnDataAktarClick()
+{
+    if (!QueryOgrenciler->Active())
+        return;
+    OpenDialog1->selectFile(DateDir1->DataDir() + QStringLiteral(".cds"));
+    const QStringList chosen = ExecuteFileDialog(*OpenDialog1);
+    if (chosen.isEmpty())
+        return;
+
+    const TWaitCursor wait;
+    TMessagePump pump;
+    const TPicturePause pause(*Resim);
+    TClientDataSet packet;
+    packet.LoadFromFile(chosen.first());
+    CheckTransferLayout(packet, *QueryOgrenciler);
+    const std::size_t photoIndex = packet.Fields().size() - 1;
+    TField& belgeNo = QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo"));
+    // One commit for the whole file; a failing student still keeps those before it.
+    EdbModule->DBDataDir->Connection().InBatchDo([&] {
+        for (packet.First(); !packet.Eof(); packet.Next()) {
+            pump.Run();
+            if (QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), packet.FieldByName(QStringLiteral("KimlikNo")).AsLargeInt()))
+                QueryOgrenciler->Edit();
+            else
+                QueryOgrenciler->Append();
+            // The local certificate number stays; KayitNo is the database's own.
+            const QVariant localBelgeNo = belgeNo.Value();
+            for (std::size_t index = 1; index < photoIndex; ++index)
+                QueryOgrenciler->Fields()[index]->SetValue(packet.Fields()[index]->Value());
+            belgeNo.SetValue(localBelgeNo);
+            QueryOgrenciler->Post();
+            QueryResimler->Edit();
+            QueryResimler->FieldByName(PhotoField).SetValue(packet.Fields()[photoIndex]->Value());
+            QueryResimler->Post();
+        }
+    });
+}
