@@ -1,4 +1,5 @@
 #include "VersionResourceCommand.h"
+#include "WorkbookCommands.h"
 
 #include "platform/text/Exception.h"
 
@@ -17,12 +18,16 @@ struct TSubcommand {
     int (*Run)(const QStringList& arguments);
 };
 
-const std::array<TSubcommand, 1>& Subcommands()
+const std::array<TSubcommand, 3>& Subcommands()
 {
-    static const std::array<TSubcommand, 1> subcommands{{
+    static const std::array<TSubcommand, 3> subcommands{{
         {QStringLiteral("version-resource"), {QStringLiteral("<in.vif>"), QStringLiteral("<out.cpp>")},
          QStringLiteral("compile a version info file into the executable's version resource source"),
          &VersionResourceCommand::Run},
+        {QStringLiteral("xls2csv"), {QStringLiteral("<file>")},
+         QStringLiteral("print the first sheet of an .xls or .xlsx file as CSV"), &WorkbookCommands::XlsToCsv},
+        {QStringLiteral("csv2xls"), {QStringLiteral("<in.csv>"), QStringLiteral("<out.xls>")},
+         QStringLiteral("write a CSV file as an Excel 97-2003 workbook"), &WorkbookCommands::CsvToXls},
     }};
     return subcommands;
 }

@@ -1,0 +1,21 @@
+#include "WorkbookModel.h"
+
+#include "platform/text/Exception.h"
+
+#include <limits>
+
+qsizetype TWorkbookModel::CellCount() const
+{
+    qsizetype count = 0;
+    for (const auto& sheet : Sheets)
+        count += sheet->Cells.Count();
+    return count;
+}
+
+quint32 TWorkbookModel::AddString(const QString& text)
+{
+    if (Strings.size() >= std::numeric_limits<quint32>::max())
+        throw Exception(QStringLiteral("Çalışma kitabında çok fazla metin var"));
+    Strings.push_back(text);
+    return quint32(Strings.size() - 1);
+}
