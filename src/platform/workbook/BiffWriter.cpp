@@ -281,8 +281,9 @@ private:
 
     static TBody FontBody(bool bold)
     {
-        // 10 points, automatic colour, Arial.
-        return TBody().U16(200).U16(0).U16(0x7FFF).U16(bold ? 700 : 400).U16(0).U8(0).U8(0).U8(0).U8(0).String(
+        // 10 points, automatic colour, Arial; older readers take bold from
+        // the first flag, newer ones from the weight.
+        return TBody().U16(200).U16(bold ? 1 : 0).U16(0x7FFF).U16(bold ? 700 : 400).U16(0).U8(0).U8(0).U8(0).U8(0).String(
             u"Arial", true);
     }
 

@@ -30,24 +30,34 @@ class TGsfInputDevice : public QIODevice {
 public:
     TGsfInputDevice(TGsfInputPtr input, qint64 maxBytes) : input_(std::move(input)), maxBytes_(maxBytes)
     {
-        open(QIODevice::ReadOnly);
+        // Unbuffered: QIODevice's own buffer made QXmlStreamReader see a
+        // premature end between chunks.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return gsf_input_remaining(input_.get()) + QIODevice::bytesAvailable(); }
+    // Nothing more once failed, so that readers see the end instead of waiting.
+    qint64 bytesAvailable() const override
+    {
+        return (failed_ ? 0 : gsf_input_remaining(input_.get())) + QIODevice::bytesAvailable();
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
         const qint64 remaining = gsf_input_remaining(input_.get());
-        if (remaining <= 0)
+        if (failed_ || remaining <= 0)
             return -1;
         if (read_ >= maxBytes_) {
             setErrorString(QStringLiteral("stream exceeds %1 bytes").arg(maxBytes_));
+            failed_ = true;
             return -1;
         }
         const qint64 count = std::min({maxSize, remaining, maxBytes_ - read_});
-        if (!gsf_input_read(input_.get(), size_t(count), reinterpret_cast<guint8*>(data)))
+        if (!gsf_input_read(input_.get(), size_t(count), reinterpret_cast<guint8*>(data))) {
+            setErrorString(QStringLiteral("damaged stream"));
+            failed_ = true;
             return -1;
+        }
         read_ += count;
         return count;
     }
@@ -57,6 +67,7 @@ private:
     TGsfInputPtr input_;
     qint64 maxBytes_;
     qint64 read_ = 0;
+    bool failed_ = false;
 };
 
 }  // namespace

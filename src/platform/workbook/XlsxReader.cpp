@@ -110,7 +110,9 @@ private:
         if (!device)
             return false;
         QXmlStreamReader xml(device.get());
-        while (!xml.atEnd()) {
+        // A premature end is no abort for QXmlStreamReader, which would wait
+        // for more data; here it ends the part.
+        while (!xml.atEnd() && !xml.hasError()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && !element(xml))
                 return false;
         }
@@ -164,7 +166,7 @@ private:
     {
         QString text;
         const QString element = xml.name().toString();
-        while (xml.readNext() != QXmlStreamReader::Invalid) {
+        while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::Invalid) {
             if (xml.isEndElement() && xml.name() == element)
                 break;
             if (!xml.isStartElement())
@@ -245,7 +247,7 @@ private:
         const int style = Attribute(xml, u"s").toInt();
         QString value;
         std::optional<QString> inlineText;
-        while (xml.readNext() != QXmlStreamReader::Invalid) {
+        while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::Invalid) {
             if (xml.isEndElement() && xml.name() == u"c")
                 break;
             if (!xml.isStartElement())
