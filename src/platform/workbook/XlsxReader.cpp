@@ -243,8 +243,9 @@ private:
 
     bool ReadCell(QXmlStreamReader& xml, TSheetModel& sheet, quint32 row, quint32 col)
     {
-        const QString type = Attribute(xml, u"t").toString();
-        const int style = Attribute(xml, u"s").toInt();
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QString type = attributes.value(u"t").toString();
+        const int style = attributes.value(u"s").toInt();
         QString value;
         std::optional<QString> inlineText;
         while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::Invalid) {
