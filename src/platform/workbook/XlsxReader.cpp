@@ -244,8 +244,8 @@ private:
     bool ReadCell(QXmlStreamReader& xml, TSheetModel& sheet, quint32 row, quint32 col)
     {
         const QXmlStreamAttributes attributes = xml.attributes();
-        const QString type = attributes.value(u"t").toString();
-        const int style = attributes.value(u"s").toInt();
+        const QString type = attributes.value(QLatin1StringView("t")).toString();
+        const int style = attributes.value(QLatin1StringView("s")).toInt();
         QString value;
         std::optional<QString> inlineText;
         while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::Invalid) {
