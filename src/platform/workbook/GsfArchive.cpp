@@ -148,8 +148,6 @@ std::optional<QByteArray> TGsfArchive::Read(const QString& path, qint64 maxBytes
     return bytes;
 }
 
-bool TGsfArchive::Contains(const QString& path) const { return Child(path) != nullptr; }
-
 QByteArray CompoundFileWith(const char* streamName, const QByteArray& stream)
 {
     InitGsf();

@@ -30,7 +30,6 @@ public:
     std::unique_ptr<QIODevice> Open(const QString& path, qint64 maxBytes) const;
     // The whole stream; nullopt when absent, unreadable or over maxBytes.
     std::optional<QByteArray> Read(const QString& path, qint64 maxBytes) const;
-    bool Contains(const QString& path) const;
 
 private:
     TGsfArchive(QByteArray bytes, TGsfInputPtr source, TGsfInfilePtr root);

@@ -4,14 +4,6 @@
 
 #include <limits>
 
-qsizetype TWorkbookModel::CellCount() const
-{
-    qsizetype count = 0;
-    for (const auto& sheet : Sheets)
-        count += sheet->Cells.Count();
-    return count;
-}
-
 quint32 TWorkbookModel::AddString(const QString& text)
 {
     if (Strings.size() >= std::numeric_limits<quint32>::max())

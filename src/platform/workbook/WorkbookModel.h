@@ -35,6 +35,5 @@ struct TWorkbookModel {
     std::vector<QString> Strings;  // text cells index into it
     TStyleTable Styles;
 
-    qsizetype CellCount() const;
     quint32 AddString(const QString& text);
 };
