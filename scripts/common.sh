@@ -14,7 +14,8 @@ BUILD_PACKAGES=(
   fonts-dejavu-core fonts-liberation2
 )
 # What the tests need besides.
-TEST_PACKAGES=(postgresql-15 sqlite3)
+# The workbook tests check files against python3-xlrd, xlwt, openpyxl and LibreOffice.
+TEST_PACKAGES=(postgresql-15 sqlite3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc)
 # What showing the program on a machine without a display needs.
 DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
 
