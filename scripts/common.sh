@@ -9,11 +9,13 @@ BUILD_PACKAGES=(
   cmake ninja-build g++
   qt6-base-dev libgl-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libsodium-dev pkg-config
+  libgsf-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
 )
 # What the tests need besides.
-TEST_PACKAGES=(postgresql-15 sqlite3 libreoffice-calc)
+# The workbook tests check files against python3-xlrd, xlwt, openpyxl and LibreOffice.
+TEST_PACKAGES=(postgresql-15 sqlite3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc)
 # What showing the program on a machine without a display needs.
 DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
 

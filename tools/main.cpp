@@ -1,5 +1,6 @@
 #include "DataPacketCommands.h"
 #include "VersionResourceCommand.h"
+#include "WorkbookCommands.h"
 
 #include "platform/text/Exception.h"
 
@@ -18,9 +19,9 @@ struct TSubcommand {
     int (*Run)(const QStringList& arguments);
 };
 
-const std::array<TSubcommand, 3>& Subcommands()
+const std::array<TSubcommand, 5>& Subcommands()
 {
-    static const std::array<TSubcommand, 3> subcommands{{
+    static const std::array<TSubcommand, 5> subcommands{{
         {QStringLiteral("version-resource"), {QStringLiteral("<in.vif>"), QStringLiteral("<out.cpp>")},
          QStringLiteral("compile a version info file into the executable's version resource source"),
          &VersionResourceCommand::Run},
@@ -29,6 +30,10 @@ const std::array<TSubcommand, 3>& Subcommands()
          &DataPacketCommands::BinaryToXml},
         {QStringLiteral("xml2cds"), {QStringLiteral("<in.xml>"), QStringLiteral("<out.cds>")},
          QStringLiteral("write the binary data packet of an XML data packet"), &DataPacketCommands::XmlToBinary},
+        {QStringLiteral("xls2csv"), {QStringLiteral("<file>")},
+         QStringLiteral("print the first sheet of an .xls or .xlsx file as CSV"), &WorkbookCommands::XlsToCsv},
+        {QStringLiteral("csv2xls"), {QStringLiteral("<in.csv>"), QStringLiteral("<out.xls>")},
+         QStringLiteral("write a CSV file as an Excel 97-2003 workbook"), &WorkbookCommands::CsvToXls},
     }};
     return subcommands;
 }

@@ -150,9 +150,11 @@ bool TAnaForm::eventFilter(QObject* watched, QEvent* event)
     // A double click on the toolbar's free area.
     if (watched == ToolBar1 && event->type() == QEvent::MouseButtonDblClick)
         ToolBar1DblClick();
-    // Left or right button on the photo transfer button.
+    // Left or right button on the photo and student list transfer buttons.
     if (watched == BtnResimAktar && event->type() == QEvent::MouseButtonPress && BtnResimAktar->isEnabled())
         BtnResimAktarMouseDown(static_cast<QMouseEvent*>(event)->button());
+    if (watched == BtnOgrenciAktar && event->type() == QEvent::MouseButtonPress && BtnOgrenciAktar->isEnabled())
+        BtnOgrenciAktarMouseDown(static_cast<QMouseEvent*>(event)->button());
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -113,6 +113,7 @@ void TAnaForm::CreateComponents()
     connect(BtnSaveToFile, &QToolButton::clicked, this, &TAnaForm::BtnSaveToFileClick);
     connect(BtnDataGonder, &QPushButton::clicked, this, &TAnaForm::BtnDataGonderClick);
     connect(BtnDataAktar, &QPushButton::clicked, this, &TAnaForm::BtnDataAktarClick);
+    BtnOgrenciAktar->installEventFilter(this);
 }
 
 void TAnaForm::FormCreate()

@@ -76,6 +76,10 @@ public:
     // Appends the texts of the query's fields firstIndex to lastIndex
     // (0-based) as the delimited export writes them.
     static void AddFieldTexts(const TDataSet& query, int firstIndex, int lastIndex, QStringList& fields);
+    // Student lists in Excel workbooks: left button imports, right exports.
+    void BtnOgrenciAktarMouseDown(Qt::MouseButton button);
+    void ExportStudentList();
+    void ImportStudentList();
 
     void SetupQueries();
     void OpenQueries();

@@ -1,0 +1,192 @@
+// Student lists in Excel workbooks: one fixed layout of six columns, some
+// of which join two fields of the student table.
+
+#include "main/fAnaForm.h"
+
+#include "components/DBImages.h"
+#include "components/DateDir.h"
+#include "components/LibTarvik.h"
+#include "db/fGeneller.h"
+#include "platform/controls/FileDialogFilter.h"
+#include "platform/controls/MessageDlg.h"
+#include "platform/controls/WaitCursor.h"
+#include "platform/data/EDBQuery.h"
+#include "platform/text/FormatSettings.h"
+#include "platform/workbook/XLSWorkbook.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QPushButton>
+
+#include <array>
+
+namespace {
+
+struct TListColumn {
+    QString Heading;
+    double Width;
+};
+
+const std::array<TListColumn, 6> ListColumns{{
+    {QStringLiteral("Adı Soyadı"), 30},
+    {QStringLiteral("KimlikNo"), 12},
+    {QStringLiteral("BabaAdı"), 15},
+    {QStringLiteral("AnneAdı"), 15},
+    {QStringLiteral("DoğumYeri Tarihi"), 25},
+    {QStringLiteral("EğitimAlanı/EğitimDalı"), 50},
+}};
+
+constexpr int HeadingBorderColor = 255;         // red
+constexpr int HeadingFillColor = 15780518;      // light blue
+constexpr int HorizontalAlignmentCenter = -4108;
+
+// A cell's value as text, as a variant shows it.
+QString CellText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return FloatToStr(value.toDouble());
+    case QMetaType::QDate:
+        return DateToStr(FromQDate(value.toDate()));
+    case QMetaType::QDateTime:
+        return DateTimeToStr(FromQDateTime(value.toDateTime()));
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+QString FieldText(const TDataSet& students, const QString& name) { return students.FieldByName(name).AsString(); }
+
+// "08/08/1990" and "08-08-1990" read as "08.08.1990".
+QString WithDateDots(QString date)
+{
+    if (date.size() == 10) {
+        date[2] = u'.';
+        date[5] = u'.';
+    }
+    return date;
+}
+
+}  // namespace
+
+void TAnaForm::BtnOgrenciAktarMouseDown(Qt::MouseButton button)
+{
+    BtnOgrenciAktar->setEnabled(false);
+    Resim->SetAutoDisplay(false);
+    if (button == Qt::LeftButton)
+        ImportStudentList();
+    else if (button == Qt::RightButton)
+        ExportStudentList();
+    Resim->SetAutoDisplay(true);
+    BtnOgrenciAktar->setEnabled(true);
+}
+
+void TAnaForm::ExportStudentList()
+{
+    if (!ConfirmDlg(this, QStringLiteral("Öğrenci listesi bir Excel dosyasına aktarılacak.\r\rDevam etmek istiyor musunuz?")))
+        return;
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    SetDialogFilter(&dialog, fGeneller::XlsFileFilter, fGeneller::ProgDir);
+    dialog.selectFile(DateDir1->DataDir() + QStringLiteral("_Liste") + fGeneller::XlsFileFilter.DefExt);
+
+    TXLSWorkbook workbook;
+    TXLSWorksheet& sheet = workbook.Worksheets().Add();
+    sheet.SetName(QStringLiteral("Öğrenci Listesi"));
+    {
+        const TWaitCursor wait;
+        QCoreApplication::processEvents();
+        TXLSRange heading = sheet.Range(QStringLiteral("A1"), QStringLiteral("F1"));
+        heading.Borders().SetColor(HeadingBorderColor);
+        heading.Interior().SetColor(HeadingFillColor);
+        heading.SetHorizontalAlignment(HorizontalAlignmentCenter);
+        heading.Font().SetBold(true);
+        for (int column = 1; column <= static_cast<int>(ListColumns.size()); ++column) {
+            const TListColumn& entry = ListColumns[static_cast<std::size_t>(column - 1)];
+            sheet.Cells(1, column).SetColumnWidth(entry.Width);
+            sheet.Cells(1, column).SetValue(entry.Heading);
+        }
+
+        const TDataSet& students = *QueryOgrenciler;
+        int row = 1;
+        for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
+            ++row;
+            sheet.Cells(row, 1).SetValue((FieldText(students, "Adi") + u' ' + FieldText(students, "Soyadi")).trimmed());
+            sheet.Cells(row, 2).SetValue(students.FieldByName("KimlikNo").Value());
+            sheet.Cells(row, 3).SetValue(students.FieldByName("BabaAdi").Value());
+            sheet.Cells(row, 4).SetValue(students.FieldByName("AnneAdi").Value());
+            sheet.Cells(row, 5).SetValue(
+                (FieldText(students, "DogumYeri") + u' ' + FieldText(students, "DogumTarihi")).trimmed());
+            sheet.Cells(row, 6).SetValue(
+                (FieldText(students, "MeslekAlani") + u'/' + FieldText(students, "MeslekDali")).trimmed());
+        }
+        QueryOgrenciler->First();
+    }
+    const QStringList chosen = ExecuteFileDialog(dialog);
+    if (chosen.isEmpty())
+        return;
+    workbook.SaveAs(chosen.first());
+    LibTarvik::ShellOpen(chosen.first());
+}
+
+void TAnaForm::ImportStudentList()
+{
+    if (!ConfirmDlg(this, QStringLiteral("Bir Excel dosyasının 1. sayfasındaki öğrenci listesi aktarılacak.\r"
+                                         "DİKKAT: Kayıt yapısı aşağıdaki gibi (1.Satır = Başlıklar) olmalıdır:\r\r"
+                                         "Adı Soyadı |KimlikNo |BabaAdı |AnneAdı |DoğumYeri Tarihi |EğitimAlanı/EğitimDalı\r"
+                                         "Örnek KİŞİ |12345678 |BABA |ANNE |ORDU 08.08.1990 |Elektrik/Pano\r\r"
+                                         "Devam etmek istiyor musunuz?")))
+        return;
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    SetDialogFilter(&dialog, fGeneller::ExcelFileFilter, fGeneller::ProgDir);
+    dialog.selectFile(DateDir1->DataDir() + QStringLiteral("_Liste") + fGeneller::ExcelFileFilter.DefExt);
+    TXLSWorkbook workbook;
+    const QStringList chosen = ExecuteFileDialog(dialog);
+    if (chosen.isEmpty())
+        return;
+    if (workbook.Open(chosen.first()) != 1)
+        workbook.Worksheets().Add();  // an unreadable workbook imports nothing
+    const TXLSWorksheet& sheet = workbook.Worksheets()[1];
+    const TWaitCursor wait;
+    QCoreApplication::processEvents();
+
+    const auto cell = [&sheet](int row, int column) { return sheet.Cells(row, column).Value(); };
+    const auto emptyKey = [&](int row) { return CellText(cell(row, 2)).isEmpty(); };
+    // Up to two rows without an identity number are skipped; three end the list.
+    const auto nextRow = [&](int row) {
+        for (int step = 1; step <= 3; ++step) {
+            if (!emptyKey(row + step))
+                return row + step;
+        }
+        return row + 3;
+    };
+    TDataSet& students = *QueryOgrenciler;
+    for (int row = nextRow(1); !emptyKey(row); row = nextRow(row)) {
+        if (row % 3 == 0)
+            QCoreApplication::processEvents();
+        if (students.Locate(QStringLiteral("KimlikNo"), cell(row, 2)))
+            students.Edit();
+        else
+            students.Append();
+        QString left;
+        QString right;
+        LibTarvik::SplitAtLastChar(CellText(cell(row, 1)), left, right, u' ', true);
+        students.FieldByName("Adi").SetAsString(left);
+        students.FieldByName("Soyadi").SetAsString(right);
+        students.FieldByName("KimlikNo").SetValue(cell(row, 2));
+        students.FieldByName("BabaAdi").SetAsString(CellText(cell(row, 3)));
+        students.FieldByName("AnneAdi").SetAsString(CellText(cell(row, 4)));
+        LibTarvik::SplitAtLastChar(CellText(cell(row, 5)), left, right, u' ', false);
+        const QString date = WithDateDots(right);
+        students.FieldByName("DogumYeri").SetAsString(left);
+        if (!date.isEmpty())
+            students.FieldByName("DogumTarihi").SetValue(DateOf(StrToDate(date)));
+        LibTarvik::SplitAtLastChar(CellText(cell(row, 6)), left, right, u'/', false);
+        students.FieldByName("MeslekAlani").SetAsString(left);
+        students.FieldByName("MeslekDali").SetAsString(right);
+        students.Post();
+    }
+}
