@@ -1,10 +1,17 @@
 #include "MainWindowFixture.h"
-#include "PeerTools.h"
+#include "Peers.h"
 
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/CodePage.h"
+#include "platform/controls/MessageDlg.h"
+#include "platform/workbook/XLSWorkbook.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QUrl>
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -137,7 +144,7 @@ TEST_P(Exchange, CsvOpensInCalcWithTheRightColumns)
 {
     if (Remote())
         GTEST_SKIP() << "the file does not depend on the backend; read once";
-    const auto soffice = RequirePeerTool("soffice");
+    const auto soffice = RequireSoffice();
     if (!soffice)
         return;
     AddStudent({{"KimlikNo", 12345678901LL}, {"Adi", "Ali Veli"}, {"Soyadi", "Çağrı"},
@@ -149,8 +156,9 @@ TEST_P(Exchange, CsvOpensInCalcWithTheRightColumns)
 
     // Calc reads it as semicolon-separated Windows-1254 (36) and writes UTF-8 (76) with commas.
     QDir().mkpath(folder.Path("calc"));
-    const QString converted = ConvertWithLibreOffice(*soffice, file, "csv:Text - txt - csv (StarCalc):44,34,76",
-                                                     folder.Path("calc"), "CSV:59,34,36");
+    ASSERT_TRUE(ConvertWithSoffice(*soffice, {file}, "csv:Text - txt - csv (StarCalc):44,34,76", folder.Path("calc"),
+                                   "CSV:59,34,36"));
+    const QString converted = folder.Path("calc/liste.csv");
     const QStringList rows = QString::fromUtf8(TestFolder::ReadFile(converted)).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].trimmed(), QString(StudentColumns).replace(';', ',') + ",Resim");
@@ -318,3 +326,203 @@ TEST_P(Exchange, BadTransferFilesMergeNothingAndAFailedStudentKeepsThoseBefore)
     EXPECT_EQ(merged[1][1].toLongLong(), 22222222222LL);
     EXPECT_EQ(merged[1][2].toString(), "Kısa");
 }
+
+namespace {
+
+// Takes the files the program hands to the desktop to open, instead of
+// starting another program.
+class TOpenedFiles : public QObject {
+    Q_OBJECT
+
+public:
+    TOpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TOpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QStringList Files;
+
+public slots:
+    void Open(const QUrl& url) { Files.append(url.toLocalFile()); }
+};
+
+// Answers every question with `answer` and keeps the texts asked.
+struct TAnswers {
+    explicit TAnswers(TModalResult answer)
+        : scope([this, answer](const TMessageDlgRequest& request) {
+              Asked.append(request.Text);
+              return answer;
+          })
+    {
+    }
+    QStringList Asked;
+    TMessageDlgHookScope scope;
+};
+
+QVariant CellOf(const TXLSWorkbook& workbook, int row, int column)
+{
+    return workbook.Worksheets()[1].Cells(row, column).Value();
+}
+
+}  // namespace
+
+TEST_P(Exchange, StudentListExportsInTheFixedLayout)
+{
+    TOpenedFiles opened;
+    const QString file = folder.Path("liste.xls");
+    {
+        const TAnswers no(TModalResult::mrNo);
+        const auto choose = Choose(file);
+        form->BtnOgrenciAktarMouseDown(Qt::RightButton);
+        EXPECT_TRUE(offered.isEmpty()) << "no dialog after No";
+    }
+    {
+        const TAnswers yes(TModalResult::mrYes);
+        const auto cancel = Choose({});
+        form->BtnOgrenciAktarMouseDown(Qt::RightButton);
+        EXPECT_EQ(offered, "2024_Liste.xls");
+        EXPECT_EQ(yes.Asked.value(0), "Öğrenci listesi bir Excel dosyasına aktarılacak.\n\nDevam etmek istiyor musunuz?");
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+    const TAnswers yes(TModalResult::mrYes);
+    const auto choose = Choose(file);
+    form->BtnOgrenciAktarMouseDown(Qt::RightButton);
+    EXPECT_EQ(opened.Files, QStringList{file});
+    TXLSWorkbook empty;
+    ASSERT_EQ(empty.Open(file), 1);
+    EXPECT_EQ(empty.Worksheets()[1].Name(), "Öğrenci Listesi");
+    EXPECT_EQ(empty.Worksheets()[1].UsedRows(), 1) << "the heading row only";
+    // The heading row as another reader sees it: text, bold, centred, light blue fill, red borders, widths.
+    const auto python = RequirePython({"xlrd"});
+    if (!python)
+        return;
+    const QByteArray headings = RunPython(*python, R"(
+import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sheet = book.sheet_by_index(0)
+rgb = lambda index: '%02x%02x%02x' % tuple(book.colour_map[index])
+for c in range(6):
+    xf = book.xf_list[sheet.cell_xf_index(0, c)]
+    print(sheet.cell_value(0, c), book.font_list[xf.font_index].bold, xf.alignment.hor_align,
+          rgb(xf.background.pattern_colour_index), rgb(xf.border.left_colour_index), rgb(xf.border.bottom_colour_index),
+          sheet.colinfo_map[c].width // 256, sep='|')
+)", {file});
+    EXPECT_EQ(QString::fromUtf8(headings).split('\n', Qt::SkipEmptyParts),
+              QStringList({"Adı Soyadı|1|2|a6caf0|ff0000|ff0000|30", "KimlikNo|1|2|a6caf0|ff0000|ff0000|12",
+                           "BabaAdı|1|2|a6caf0|ff0000|ff0000|15", "AnneAdı|1|2|a6caf0|ff0000|ff0000|15",
+                           "DoğumYeri Tarihi|1|2|a6caf0|ff0000|ff0000|25",
+                           "EğitimAlanı/EğitimDalı|1|2|a6caf0|ff0000|ff0000|50"}));
+
+    AddStudent({{"KimlikNo", 12345678901LL}, {"Adi", "Ali Veli"}, {"Soyadi", "Demir"}, {"BabaAdi", "Şükrü"},
+                {"DogumYeri", "ORDU"}, {"DogumTarihi", QDate(1990, 8, 8)}, {"MeslekAlani", "Elektrik"},
+                {"MeslekDali", "Pano"}});
+    AddStudent({{"Adi", "İpek"}});
+    form->BtnOgrenciAktarMouseDown(Qt::RightButton);
+    TXLSWorkbook list;
+    ASSERT_EQ(list.Open(file), 1);
+    EXPECT_EQ(CellOf(list, 2, 1).toString(), "Ali Veli Demir");
+    EXPECT_EQ(CellOf(list, 2, 2).toDouble(), 12345678901.0);
+    EXPECT_EQ(CellOf(list, 2, 3).toString(), "Şükrü");
+    EXPECT_TRUE(CellOf(list, 2, 4).isNull());
+    EXPECT_EQ(CellOf(list, 2, 5).toString(), "ORDU 08.08.1990");
+    EXPECT_EQ(CellOf(list, 2, 6).toString(), "Elektrik/Pano");
+    EXPECT_EQ(CellOf(list, 3, 1).toString(), "İpek");
+    EXPECT_TRUE(CellOf(list, 3, 2).isNull());
+    EXPECT_EQ(CellOf(list, 3, 6).toString(), "/");
+    EXPECT_EQ(form->QueryOgrenciler->RecNo(), 1) << "back on the first student";
+    EXPECT_TRUE(form->BtnOgrenciAktar->isEnabled());
+
+    // Kept for a person to look at (converted to PDF by LibreOffice).
+    QFile::remove(QCoreApplication::applicationDirPath() + "/../student-list.xls");
+    QFile::copy(file, QCoreApplication::applicationDirPath() + "/../student-list.xls");
+}
+
+namespace {
+
+// A workbook whose first sheet holds the rows given (row 1 the headings).
+QString WriteList(const TestFolder& folder, const QString& name, const std::map<int, QVariantList>& rows)
+{
+    TXLSWorkbook workbook;
+    TXLSWorksheet& sheet = workbook.Worksheets().Add();
+    for (const auto& [row, values] : rows) {
+        for (int column = 1; column <= values.size(); ++column)
+            sheet.Cells(row, column).SetValue(values[column - 1]);
+    }
+    const QString file = folder.Path(name);
+    workbook.SaveAs(file);
+    return file;
+}
+
+}  // namespace
+
+TEST_P(Exchange, StudentListImportSplitsColumnsAndSkipsUpToTwoEmptyRows)
+{
+    AddStudent({{"KimlikNo", 33333333333LL}, {"Adi", "Eski"}, {"OkulunAdi", "Atatürk Lisesi"}, {"BelgeNo", 5}});
+    const QString file = WriteList(folder, "liste.xlsx.xls", {
+        {1, {"Adı Soyadı", "KimlikNo", "BabaAdı", "AnneAdı", "DoğumYeri Tarihi", "EğitimAlanı/EğitimDalı"}},
+        {2, {"Ali Veli Demir", 11111111111.0, "Şükrü", "Ayşe", "İZMİR 08/08/1990", "Elektrik/Pano"}},
+        {3, {"Tek", "22222222222", {}, {}, "ORDU", "Elektrik"}},
+        {4, {"Yeni Ad Soyad", 33333333333.0, {}, {}, "RİZE 01-02-2003", "Bilişim/Web/Ağ"}},
+        {5, {"Beşinci Kişi", 55555555555.0}},
+        {8, {"Sekizinci Kişi", 88888888888.0}},
+        {12, {"Sonraki Liste", 12121212121.0}},
+    });
+    const TAnswers yes(TModalResult::mrYes);
+    const auto choose = Choose(file);
+    form->BtnOgrenciAktarMouseDown(Qt::LeftButton);
+    EXPECT_EQ(offered, "2024_Liste.xlsx");
+    EXPECT_TRUE(yes.Asked.value(0).contains("Örnek KİŞİ |12345678 |BABA |ANNE |ORDU 08.08.1990 |Elektrik/Pano"));
+
+    const auto stored = Stored();
+    std::vector<qlonglong> numbers;
+    for (const auto& row : stored)
+        numbers.push_back(row[1].toLongLong());
+    EXPECT_EQ(numbers, (std::vector<qlonglong>{11111111111LL, 22222222222LL, 33333333333LL, 55555555555LL, 88888888888LL}))
+        << "rows 6 and 7 skipped; three empty rows end the list before row 12";
+    const auto& ali = stored[0];
+    EXPECT_EQ(ali[2].toString(), "Ali Veli");
+    EXPECT_EQ(ali[3].toString(), "Demir");
+    EXPECT_EQ(ali[4].toString(), "Şükrü");
+    EXPECT_EQ(ali[5].toString(), "Ayşe");
+    EXPECT_EQ(ali[7].toString(), "İZMİR");
+    EXPECT_EQ(ali[8].toDate(), QDate(1990, 8, 8));
+    EXPECT_EQ(ali[13].toString(), "Elektrik");
+    EXPECT_EQ(ali[14].toString(), "Pano");
+    const auto& tek = stored[1];
+    EXPECT_EQ(tek[2].toString(), "Tek");
+    EXPECT_TRUE(tek[3].isNull());
+    EXPECT_EQ(tek[7].toString(), "ORDU");
+    EXPECT_TRUE(tek[8].isNull());
+    EXPECT_EQ(tek[13].toString(), "Elektrik");
+    EXPECT_TRUE(tek[14].isNull());
+    const auto& updated = stored[2];
+    EXPECT_EQ(updated[2].toString(), "Yeni Ad") << "the existing student is updated";
+    EXPECT_EQ(updated[8].toDate(), QDate(2003, 2, 1));
+    EXPECT_EQ(updated[9].toString(), "Atatürk Lisesi") << "columns the list lacks keep their values";
+    EXPECT_EQ(updated[12].toInt(), 5);
+    EXPECT_EQ(updated[13].toString(), "Bilişim/Web");
+    EXPECT_EQ(updated[14].toString(), "Ağ");
+}
+
+TEST_P(Exchange, StudentListImportStopsAtABadDateAndReadsNothingFromOtherFiles)
+{
+    const QString file = WriteList(folder, "liste.xls", {
+        {2, {"Birinci", 11111111111.0, {}, {}, "ORDU 08.08.1990"}},
+        {3, {"İkinci", 22222222222.0, {}, {}, "ORDU 31.02.1990"}},
+        {4, {"Üçüncü", 33333333333.0}},
+    });
+    const TAnswers yes(TModalResult::mrYes);
+    {
+        const auto choose = Choose(file);
+        EXPECT_THROW(form->BtnOgrenciAktarMouseDown(Qt::LeftButton), EConvertError);
+    }
+    form->QueryOgrenciler->Cancel();
+    ASSERT_EQ(Stored().size(), 1u) << "the row before the bad date stays";
+    EXPECT_EQ(Stored()[0][1].toLongLong(), 11111111111LL);
+
+    folder.Write("not-a-workbook.xlsx", "Adı Soyadı;KimlikNo\r\nAli;1\r\n");
+    const auto choose = Choose(folder.Path("not-a-workbook.xlsx"));
+    form->BtnOgrenciAktarMouseDown(Qt::LeftButton);
+    EXPECT_EQ(Stored().size(), 1u);
+    EXPECT_EQ(yes.Asked.size(), 2) << "no message besides the question";
+}
+
+#include "ExchangeTest.moc"

@@ -6,9 +6,11 @@
 #include "components/DBImages.h"
 #include "components/DateDir.h"
 #include "components/LibTarvik.h"
+#include "db/fEdbModule.h"
 #include "db/fGeneller.h"
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
+#include "platform/controls/MessagePump.h"
 #include "platform/controls/WaitCursor.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/FormatSettings.h"
@@ -164,29 +166,32 @@ void TAnaForm::ImportStudentList()
         return row + 3;
     };
     TDataSet& students = *QueryOgrenciler;
-    for (int row = nextRow(1); !emptyKey(row); row = nextRow(row)) {
-        if (row % 3 == 0)
-            QCoreApplication::processEvents();
-        if (students.Locate(QStringLiteral("KimlikNo"), cell(row, 2)))
-            students.Edit();
-        else
-            students.Append();
-        QString left;
-        QString right;
-        LibTarvik::SplitAtLastChar(CellText(cell(row, 1)), left, right, u' ', true);
-        students.FieldByName("Adi").SetAsString(left);
-        students.FieldByName("Soyadi").SetAsString(right);
-        students.FieldByName("KimlikNo").SetValue(cell(row, 2));
-        students.FieldByName("BabaAdi").SetAsString(CellText(cell(row, 3)));
-        students.FieldByName("AnneAdi").SetAsString(CellText(cell(row, 4)));
-        LibTarvik::SplitAtLastChar(CellText(cell(row, 5)), left, right, u' ', false);
-        const QString date = WithDateDots(right);
-        students.FieldByName("DogumYeri").SetAsString(left);
-        if (!date.isEmpty())
-            students.FieldByName("DogumTarihi").SetValue(DateOf(StrToDate(date)));
-        LibTarvik::SplitAtLastChar(CellText(cell(row, 6)), left, right, u'/', false);
-        students.FieldByName("MeslekAlani").SetAsString(left);
-        students.FieldByName("MeslekDali").SetAsString(right);
-        students.Post();
-    }
+    TMessagePump pump;
+    // One commit for the whole list; a failing row still keeps those before it.
+    EdbModule->DBDataDir->Connection().InBatchDo([&] {
+        for (int row = nextRow(1); !emptyKey(row); row = nextRow(row)) {
+            pump.Run();
+            if (students.Locate(QStringLiteral("KimlikNo"), cell(row, 2)))
+                students.Edit();
+            else
+                students.Append();
+            QString left;
+            QString right;
+            LibTarvik::SplitAtLastChar(CellText(cell(row, 1)), left, right, u' ', true);
+            students.FieldByName("Adi").SetAsString(left);
+            students.FieldByName("Soyadi").SetAsString(right);
+            students.FieldByName("KimlikNo").SetValue(cell(row, 2));
+            students.FieldByName("BabaAdi").SetAsString(CellText(cell(row, 3)));
+            students.FieldByName("AnneAdi").SetAsString(CellText(cell(row, 4)));
+            LibTarvik::SplitAtLastChar(CellText(cell(row, 5)), left, right, u' ', false);
+            const QString date = WithDateDots(right);
+            students.FieldByName("DogumYeri").SetAsString(left);
+            if (!date.isEmpty())
+                students.FieldByName("DogumTarihi").SetValue(DateOf(StrToDate(date)));
+            LibTarvik::SplitAtLastChar(CellText(cell(row, 6)), left, right, u'/', false);
+            students.FieldByName("MeslekAlani").SetAsString(left);
+            students.FieldByName("MeslekDali").SetAsString(right);
+            students.Post();
+        }
+    });
 }

@@ -18,7 +18,12 @@ std::optional<QString> RequireSoffice();
 // failure and an empty result when it fails.
 QByteArray RunPython(const QString& python, const char* script, const QStringList& arguments);
 
+// LibreOffice's reading of CSV files: UTF-8, comma separators, Turkish
+// locale, formulas evaluated.
+extern const QString Utf8CsvFilter;
+
 // Converts files with LibreOffice to `format` ("xls", "xlsx", "csv:...") into
-// `outDir`; CSV input is read as UTF-8 with comma separators, Turkish locale,
-// formulas evaluated. False, with a test failure, when soffice fails.
-bool ConvertWithSoffice(const QString& soffice, const QStringList& inputs, const QString& format, const QString& outDir);
+// `outDir`, text files read by `inFilter`. False, with a test failure, when
+// soffice fails.
+bool ConvertWithSoffice(const QString& soffice, const QStringList& inputs, const QString& format, const QString& outDir,
+                        const QString& inFilter = Utf8CsvFilter);

@@ -72,7 +72,10 @@ QByteArray RunPython(const QString& python, const char* script, const QStringLis
     return run.Output;
 }
 
-bool ConvertWithSoffice(const QString& soffice, const QStringList& inputs, const QString& format, const QString& outDir)
+const QString Utf8CsvFilter = QStringLiteral("CSV:44,34,76,1,,1055,false,false,false,false,false,false,true");
+
+bool ConvertWithSoffice(const QString& soffice, const QStringList& inputs, const QString& format, const QString& outDir,
+                        const QString& inFilter)
 {
     // A profile of its own keeps a running LibreOffice of the user out of it;
     // one per test program spares the profile's first start.
@@ -80,7 +83,7 @@ bool ConvertWithSoffice(const QString& soffice, const QStringList& inputs, const
     const TRun run = Run(soffice, QStringList{QStringLiteral("-env:UserInstallation=")
                                                   + QUrl::fromLocalFile(profile.path()).toString(),
                                               QStringLiteral("--headless"),
-                                              QStringLiteral("--infilter=CSV:44,34,76,1,,1055,false,false,false,false,false,false,true"),
+                                              QStringLiteral("--infilter=") + inFilter,
                                               QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir}
                                       + inputs);
     for (const QString& input : inputs) {

@@ -1,0 +1,79 @@
+// Importing an Excel student list of 10,000 rows into an empty local
+// database, the whole command as the clerk runs it (reading the workbook,
+// locating, posting); it should take under 3 seconds.
+// Run: build/bench/bench_student_list [rows]
+
+#include "BenchSupport.h"
+
+#include "components/DateDir.h"
+#include "db/fEdbModule.h"
+#include "db/fGeneller.h"
+#include "main/fAnaForm.h"
+#include "platform/controls/FileDialogFilter.h"
+#include "platform/controls/MessageDlg.h"
+#include "platform/data/EDBQuery.h"
+#include "platform/workbook/XLSWorkbook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace {
+
+// The list as the program exports it, one student of StudentValues a row.
+QString WriteList(const QString& file, int rows)
+{
+    TXLSWorkbook workbook;
+    TXLSWorksheet& sheet = workbook.Worksheets().Add();
+    for (int i = 1; i <= rows; ++i) {
+        const EngineParams values = StudentValues(i);
+        const auto value = [&values](const char* name) {
+            for (const auto& [key, v] : values) {
+                if (key == QLatin1String(name))
+                    return v;
+            }
+            return QVariant();
+        };
+        sheet.Cells(i + 1, 1).SetValue(value("Adi").toString() + u' ' + value("Soyadi").toString());
+        sheet.Cells(i + 1, 2).SetValue(value("KimlikNo"));
+        sheet.Cells(i + 1, 3).SetValue(value("BabaAdi"));
+        sheet.Cells(i + 1, 4).SetValue(value("AnneAdi"));
+        sheet.Cells(i + 1, 5).SetValue(value("DogumYeri").toString() + u' '
+                                       + value("DogumTarihi").toDate().toString(QStringLiteral("dd.MM.yyyy")));
+        sheet.Cells(i + 1, 6).SetValue(value("MeslekAlani").toString() + u'/' + value("MeslekDali").toString());
+    }
+    workbook.SaveAs(file);
+    return file;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 10'000;
+    QTemporaryDir folder;
+    fGeneller::ProgDir = folder.path() + u'/';
+    QDir::setCurrent(folder.path());
+    TAnaForm form;
+    TEdbModule module(fGeneller::ProgDir);
+    form.show();
+    const QString file = WriteList(folder.filePath(QStringLiteral("liste.xls")), rows);
+    const TFileDialogHookScope choose([&](QFileDialog&) { return QStringList{file}; });
+    const TMessageDlgHookScope yes([](const TMessageDlgRequest&) { return TModalResult::mrYes; });
+    form.DateDir1->SetDataDir(QStringLiteral("2024"));
+    form.DateDir1->Execute(false);
+
+    QElapsedTimer timer;
+    timer.start();
+    form.ImportStudentList();
+    const double seconds = timer.elapsed() / 1000.0;
+    const int imported = form.QueryOgrenciler->RecordCount();
+    std::printf("import of %d rows: %.2f s (limit 3 s), %d students stored, peak %ld MB\n", rows, seconds, imported,
+                PeakMegabytes());
+    form.close();
+    return imported == rows ? 0 : 1;
+}
