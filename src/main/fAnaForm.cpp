@@ -9,6 +9,7 @@
 #include "db/fEdbModule.h"
 #include "db/fEdbTables.h"
 #include "db/fGeneller.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
 #include "platform/controls/WaitCursor.h"
@@ -114,6 +115,8 @@ void TAnaForm::CreateComponents()
     connect(BtnDataGonder, &QPushButton::clicked, this, &TAnaForm::BtnDataGonderClick);
     connect(BtnDataAktar, &QPushButton::clicked, this, &TAnaForm::BtnDataAktarClick);
     BtnOgrenciAktar->installEventFilter(this);
+    ComboFormList->OnDropDown = [this] { ComboFormListDropDown(); };
+    connect(BtnReportsRefresh, &QPushButton::clicked, this, &TAnaForm::BtnReportsRefreshClick);
 }
 
 void TAnaForm::FormCreate()
@@ -174,6 +177,7 @@ void TAnaForm::FormShow()
     DateDir2->SetBasePath(DateDir1->BasePath());
     SetupQueries();
     EnableDataButtons(false);
+    BtnReportsRefreshClick();
     LabelTarih->setText(DateToStr(DateDir1->Date()));
     PageControl1->setCurrentWidget(TabOgrenciBilgileri);
     if (commonDatabaseError)

@@ -81,6 +81,12 @@ public:
     void ExportStudentList();
     void ImportStudentList();
 
+    // Certificates and lists: the template list of the report folder and
+    // the students the output commands print (selected on the lists page).
+    void ComboFormListDropDown();
+    void BtnReportsRefreshClick();
+    void PrepareReportQuery();
+
     void SetupQueries();
     void OpenQueries();
     void CloseQueries();
@@ -196,6 +202,7 @@ private:
     void RecListerKisiOpenFiltered();
     QString StudentCondition(bool withField) const;
     QString ListsCondition(bool withField) const;
+    QString ReportSelection() const;
     void ConnectPhotos();
     void SaveShownPhoto();
     void BtnResimAktarMouseDown(Qt::MouseButton button);
