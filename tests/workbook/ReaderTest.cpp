@@ -6,6 +6,9 @@
 
 #include <QDir>
 
+#include <optional>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -209,6 +212,73 @@ TEST(XLSWorkbookOpen, ReadsEveryKindOfXlsxCell)
     parts.WorkbookProperties = "<workbookPr date1904=\"1\"/>";
     ASSERT_EQ(workbook.OpenData(XlsxOf(parts)), 1);
     ExpectCells(workbook.Worksheets()[1], {{1, 7, QDate(2009, 3, 2)}});
+}
+
+// The markup an XML writer may use around a text: each case is the content
+// of an inline string's <t>, read back as the text, or refused.
+TEST(XLSWorkbookOpen, ReadsXmlTextAsWritten)
+{
+    const struct {
+        const char* name;
+        QByteArray content;
+        std::optional<QVariant> value;  // nothing: the file is refused
+    } cases[] = {
+        {"predefined entities", "&amp;&lt;&gt;&quot;&apos;", QString("&<>\"'")},
+        {"decimal references", "&#65;&#287;&#128512;", QStringLiteral("A\u011F\U0001F600")},
+        {"hexadecimal references", "&#x41;&#x11f;&#x1F600;", QStringLiteral("A\u011F\U0001F600")},
+        {"a reference beside UTF-8", "\xC5\x9E&#x131;k", QStringLiteral("\u015E\u0131k")},
+        {"CDATA", "a<![CDATA[<b>&amp;]]>c", QStringLiteral("a<b>&amp;c")},
+        {"a comment inside", "ka<!-- not > this -->lem", QStringLiteral("kalem")},
+        {"line ends", "a\r\nb\rc", QStringLiteral("a\nb\nc")},
+        {"nothing", "", QVariant()},
+        {"an unknown entity", "&nbsp;", std::nullopt},
+        {"an unterminated reference", "a &amp b", std::nullopt},
+        {"a bare ampersand", "a & b", std::nullopt},
+        {"a reference to no character", "&#0;", std::nullopt},
+        {"a reference beyond Unicode", "&#x110000;", std::nullopt},
+        {"an empty reference", "&#;", std::nullopt},
+        {"invalid UTF-8", "\xC5", std::nullopt},
+        {"an unterminated CDATA", "<![CDATA[a", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TXlsxParts parts;
+        parts.SheetData = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + c.content
+                          + "</t></is></c></row>";
+        TXLSWorkbook workbook;
+        ASSERT_EQ(workbook.OpenData(XlsxOf(parts)), c.value ? 1 : 0);
+        if (c.value) {
+            EXPECT_EQ(workbook.Worksheets()[1].Cells(1, 1).Value(), *c.value);
+        }
+    }
+}
+
+// Attribute values resolve references too, and a sheet part may be UTF-16;
+// a DTD is refused.
+TEST(XLSWorkbookOpen, ReadsXmlAttributesAndEncodingsAsWritten)
+{
+    TXlsxParts parts;
+    parts.SheetData = "<row r=\"1\"><c r=\"&#65;1\" t=\"inlineStr\"><is><t>x</t></is></c>"
+                      "<c r='B1' t=\"str\"><v>y</v></c></row>";
+    TXLSWorkbook workbook;
+    ASSERT_EQ(workbook.OpenData(XlsxOf(parts)), 1);
+    EXPECT_EQ(workbook.Worksheets()[1].Cells(1, 1).Value(), QVariant(QStringLiteral("x")));
+    EXPECT_EQ(workbook.Worksheets()[1].Cells(1, 2).Value(), QVariant(QStringLiteral("y")));
+
+    const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xC5\x9Eube</t></is></c></row>"
+                             "</sheetData></worksheet>";
+    const QByteArray utf16 = QByteArray("\xFF\xFE", 2)
+                             + QByteArray(reinterpret_cast<const char*>(QString::fromUtf8(sheet).utf16()),
+                                          QString::fromUtf8(sheet).size() * 2);
+    const QByteArray withDtd = "<!DOCTYPE worksheet [<!ENTITY e \"x\">]>" + sheet;
+    for (const auto& [name, part, opens] : {std::tuple("UTF-16", utf16, 1), std::tuple("DTD", withDtd, 0)}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(workbook.OpenData(XlsxOf({{}, {}, {}, {}, part})), opens);
+        if (opens) {
+            EXPECT_EQ(workbook.Worksheets()[1].Cells(1, 1).Value(), QVariant(QStringLiteral("Şube")));
+        }
+    }
 }
 
 // Excel 5/95 files, which no peer here writes any more, and the records of

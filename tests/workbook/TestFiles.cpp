@@ -58,7 +58,9 @@ QByteArray XlsxOf(const TXlsxParts& parts)
                                               + parts.WorkbookProperties
                                               + "<sheets><sheet name=\"Liste\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
     files.emplace_back("xl/worksheets/sheet1.xml",
-                       "<worksheet xmlns=\"" + main + "\"><sheetData>" + parts.SheetData + "</sheetData></worksheet>");
+                       !parts.Sheet.isEmpty() ? parts.Sheet
+                                              : "<worksheet xmlns=\"" + main + "\"><sheetData>" + parts.SheetData
+                                                    + "</sheetData></worksheet>");
     return ZipOf(files);
 }
 

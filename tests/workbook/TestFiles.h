@@ -13,12 +13,14 @@ QByteArray ZipOf(const std::vector<std::pair<QString, QByteArray>>& parts);
 
 // A one-sheet .xlsx package around a sheet's <sheetData> contents; the
 // shared strings' <si> elements, the styles' <numFmts> and <cellXfs> and the
-// workbook's <workbookPr> are optional.
+// workbook's <workbookPr> are optional. A whole sheet part replaces the one
+// around SheetData.
 struct TXlsxParts {
     QByteArray SheetData;
     QByteArray SharedStrings;
     QByteArray Styles;
     QByteArray WorkbookProperties;
+    QByteArray Sheet;
 };
 QByteArray XlsxOf(const TXlsxParts& parts);
 

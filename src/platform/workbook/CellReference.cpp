@@ -4,7 +4,12 @@
 
 #include "platform/text/Exception.h"
 
-std::optional<TCellRef> ParseCellRef(QStringView text)
+namespace {
+
+// For UTF-16 and for the UTF-8 bytes of XML attributes alike, where any byte
+// past ASCII makes the reference malformed.
+template <class View>
+std::optional<TCellRef> ParseCellRefIn(View text)
 {
     qsizetype i = 0;
     const auto skipDollar = [&] {
@@ -15,7 +20,7 @@ std::optional<TCellRef> ParseCellRef(QStringView text)
     int col = 0;
     const qsizetype lettersStart = i;
     for (; i < text.size() && i - lettersStart < 3; ++i) {
-        const char16_t c = text[i].unicode() | 0x20;  // lower case for letters
+        const char16_t c = char16_t(text[i].unicode() | 0x20);  // lower case for letters
         if (c < u'a' || c > u'z')
             break;
         col = col * 26 + (c - u'a' + 1);
@@ -26,7 +31,7 @@ std::optional<TCellRef> ParseCellRef(QStringView text)
     qint64 row = 0;
     const qsizetype digitsStart = i;
     for (; i < text.size() && i - digitsStart < 8; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = char16_t(text[i].unicode());
         if (c < u'0' || c > u'9')
             break;
         row = row * 10 + (c - u'0');
@@ -35,6 +40,11 @@ std::optional<TCellRef> ParseCellRef(QStringView text)
         return std::nullopt;
     return TCellRef{int(row), col};
 }
+
+}  // namespace
+
+std::optional<TCellRef> ParseCellRef(QStringView text) { return ParseCellRefIn(text); }
+std::optional<TCellRef> ParseCellRef(QLatin1StringView text) { return ParseCellRefIn(text); }
 
 TCellRange ParseRange(const QString& text)
 {

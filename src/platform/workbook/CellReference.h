@@ -19,5 +19,6 @@ struct TCellRange {
 
 // "B7", "$B$7" or "b7"; nullopt when malformed or beyond the .xlsx grid.
 std::optional<TCellRef> ParseCellRef(QStringView text);
+std::optional<TCellRef> ParseCellRef(QLatin1StringView text);
 // One reference or two joined by ':'; throws EConvertError when malformed.
 TCellRange ParseRange(const QString& text);

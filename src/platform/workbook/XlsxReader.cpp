@@ -1,17 +1,17 @@
 // Reading .xlsx packages: the workbook part found through the package's
 // relationships, its sheets, shared strings and cell formats. Parts are
-// streamed through QXmlStreamReader and cut off at a size limit, so that a
-// zip bomb ends as a failed read instead of exhausting memory.
+// streamed through TXmlScanner and cut off at a size limit, so that a zip
+// bomb ends as a failed read instead of exhausting memory.
 
 #include "CellReference.h"
 #include "ExcelNumbers.h"
 #include "GsfArchive.h"
 #include "ModelBuilder.h"
 #include "WorkbookReader.h"
+#include "XmlScanner.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QXmlStreamReader>
 
 #include <optional>
 
@@ -54,20 +54,26 @@ QString RelationshipsPathOf(const QString& path)
     return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + name + QStringLiteral(".rels");
 }
 
-QStringView Attribute(const QXmlStreamReader& xml, QStringView name)
-{
-    for (const QXmlStreamAttribute& attribute : xml.attributes()) {
-        if (attribute.name() == name)
-            return attribute.value();
-    }
-    return {};
-}
-
-std::optional<double> ToDouble(QStringView text)
+std::optional<double> ToDouble(QByteArrayView text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     return ok ? std::optional(value) : std::nullopt;
+}
+
+// The value types of a cell's t attribute.
+enum class TValueType { Number, Shared, Inline, Formula, Bool, Date, Error };
+
+TValueType ValueType(QByteArrayView t)
+{
+    static constexpr std::pair<const char*, TValueType> types[] = {
+        {"s", TValueType::Shared}, {"inlineStr", TValueType::Inline}, {"str", TValueType::Formula},
+        {"b", TValueType::Bool},   {"d", TValueType::Date},           {"e", TValueType::Error}};
+    for (const auto& [name, type] : types) {
+        if (t == name)
+            return type;
+    }
+    return TValueType::Number;
 }
 
 class TXlsxReader {
@@ -109,14 +115,12 @@ private:
         const std::unique_ptr<QIODevice> device = archive_.Open(path, MaxPartBytes);
         if (!device)
             return false;
-        QXmlStreamReader xml(device.get());
-        // A premature end is no abort for QXmlStreamReader, which would wait
-        // for more data; here it ends the part.
-        while (!xml.atEnd() && !xml.hasError()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && !element(xml))
+        TXmlScanner xml(*device);
+        while (!xml.AtEnd()) {
+            if (xml.Next() == TXmlScanner::TToken::StartElement && !element(xml))
                 return false;
         }
-        return !xml.hasError();
+        return !xml.HasError();
     }
 
     QString OfficeDocument() const
@@ -137,11 +141,11 @@ private:
         QHash<QString, TRelationship> relationships;
         const QString folder = FolderOf(partPath);
         const bool read = ReadPart(partPath.isEmpty() ? QStringLiteral("_rels/.rels") : RelationshipsPathOf(partPath),
-                                   [&](QXmlStreamReader& xml) {
-                                       if (xml.name() == u"Relationship" && Attribute(xml, u"TargetMode") != u"External")
-                                           relationships.insert(Attribute(xml, u"Id").toString(),
-                                                                {Attribute(xml, u"Type").toString(),
-                                                                 ResolvePath(folder, Attribute(xml, u"Target").toString())});
+                                   [&](const TXmlScanner& xml) {
+                                       if (xml.Name() == "Relationship" && xml.Attribute("TargetMode") != "External")
+                                           relationships.insert(xml.AttributeText("Id"),
+                                                                {xml.AttributeText("Type"),
+                                                                 ResolvePath(folder, xml.AttributeText("Target"))});
                                        return true;
                                    });
         return read ? std::optional(std::move(relationships)) : std::nullopt;
@@ -149,12 +153,12 @@ private:
 
     bool ReadWorkbookPart(const QString& path, std::vector<std::pair<QString, QString>>& sheets)
     {
-        return ReadPart(path, [&](QXmlStreamReader& xml) {
-            if (xml.name() == u"workbookPr") {
-                const QStringView date1904 = Attribute(xml, u"date1904");
-                date1904_ = date1904 == u"1" || date1904 == u"true";
-            } else if (xml.name() == u"sheet") {
-                sheets.emplace_back(Attribute(xml, u"name").toString(), Attribute(xml, u"id").toString());
+        return ReadPart(path, [&](const TXmlScanner& xml) {
+            if (xml.Name() == "workbookPr") {
+                const QByteArrayView date1904 = xml.Attribute("date1904");
+                date1904_ = date1904 == "1" || date1904 == "true";
+            } else if (xml.Name() == "sheet") {
+                sheets.emplace_back(xml.AttributeText("name"), xml.AttributeText("id"));
             }
             return true;
         });
@@ -162,28 +166,27 @@ private:
 
     // The text of an <si> or <is> element: its <t> elements, directly or in
     // rich text runs, without the phonetic guides of <rPh>.
-    static QString RichText(QXmlStreamReader& xml)
+    bool ReadRichText(TXmlScanner& xml, QByteArray& text)
     {
-        QString text;
-        const QString element = xml.name().toString();
-        while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::Invalid) {
-            if (xml.isEndElement() && xml.name() == element)
-                break;
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == u"t")
-                text += xml.readElementText();
-            else if (xml.name() == u"rPh")
-                xml.skipCurrentElement();
+        text.resize(0);
+        const qsizetype depth = xml.Depth();
+        while (xml.NextStartWithin(depth)) {
+            if (xml.Name() == "t" && xml.ReadElementText(run_))
+                text += run_;
+            else if (xml.Name() == "rPh")
+                xml.SkipElement();
         }
-        return text;
+        return !xml.HasError();
     }
 
     bool ReadSharedStrings(const QString& path)
     {
-        return ReadPart(path, [&](QXmlStreamReader& xml) {
-            if (xml.name() == u"si")
-                sharedStrings_.push_back(builder_.AddString(RichText(xml)));
+        return ReadPart(path, [&](TXmlScanner& xml) {
+            if (xml.Name() != "si")
+                return true;
+            if (!ReadRichText(xml, text_))
+                return false;
+            sharedStrings_.push_back(builder_.AddString(QString::fromUtf8(text_)));
             return true;
         });
     }
@@ -194,15 +197,15 @@ private:
         bool inCellXfs = false;
         const auto kindOf = [&](int id) { return custom.value(id, ExcelNumbers::KindOfBuiltInFormat(id)); };
         std::vector<int> xfFormats;
-        const bool read = ReadPart(path, [&](QXmlStreamReader& xml) {
-            if (xml.name() == u"numFmt") {
-                custom.insert(Attribute(xml, u"numFmtId").toInt(), ExcelNumbers::KindOfFormat(Attribute(xml, u"formatCode")));
-            } else if (xml.name() == u"cellXfs") {
+        const bool read = ReadPart(path, [&](const TXmlScanner& xml) {
+            if (xml.Name() == "numFmt") {
+                custom.insert(xml.Attribute("numFmtId").toInt(), ExcelNumbers::KindOfFormat(xml.AttributeText("formatCode")));
+            } else if (xml.Name() == "cellXfs") {
                 inCellXfs = true;
-            } else if (xml.name() == u"cellStyles" || xml.name() == u"dxfs") {
+            } else if (xml.Name() == "cellStyles" || xml.Name() == "dxfs") {
                 inCellXfs = false;
-            } else if (xml.name() == u"xf" && inCellXfs) {
-                xfFormats.push_back(Attribute(xml, u"numFmtId").toInt());
+            } else if (xml.Name() == "xf" && inCellXfs) {
+                xfFormats.push_back(xml.Attribute("numFmtId").toInt());
             }
             return true;
         });
@@ -216,17 +219,17 @@ private:
     {
         quint32 row = 0;      // 1-based, of the last <row>
         quint32 nextCol = 1;  // for cells without a reference
-        return ReadPart(path, [&](QXmlStreamReader& xml) {
-            if (xml.name() == u"row") {
+        return ReadPart(path, [&](TXmlScanner& xml) {
+            if (xml.Name() == "row") {
                 bool ok = false;
-                const quint32 r = Attribute(xml, u"r").toUInt(&ok);
+                const quint32 r = xml.Attribute("r").toUInt(&ok);
                 row = ok ? r : row + 1;
                 nextCol = 1;
-            } else if (xml.name() == u"c") {
+            } else if (xml.Name() == "c") {
                 quint32 cellRow = row;
                 quint32 cellCol = nextCol;
-                if (const QStringView reference = Attribute(xml, u"r"); !reference.isEmpty()) {
-                    const std::optional<TCellRef> ref = ParseCellRef(reference);
+                if (const QByteArrayView reference = xml.Attribute("r"); !reference.isEmpty()) {
+                    const std::optional<TCellRef> ref = ParseCellRef(QLatin1StringView(reference));
                     if (!ref)
                         return false;
                     cellRow = quint32(ref->Row);
@@ -241,48 +244,45 @@ private:
         });
     }
 
-    bool ReadCell(QXmlStreamReader& xml, TSheetModel& sheet, quint32 row, quint32 col)
+    bool ReadCell(TXmlScanner& xml, TSheetModel& sheet, quint32 row, quint32 col)
     {
-        const QXmlStreamAttributes attributes = xml.attributes();
-        const QString type = attributes.value(QLatin1StringView("t")).toString();
-        const int style = attributes.value(QLatin1StringView("s")).toInt();
-        QString value;
-        std::optional<QString> inlineText;
-        while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::Invalid) {
-            if (xml.isEndElement() && xml.name() == u"c")
-                break;
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == u"v")
-                value = xml.readElementText();
-            else if (xml.name() == u"is")
-                inlineText = RichText(xml);
+        const TValueType type = ValueType(xml.Attribute("t"));
+        const int style = xml.Attribute("s").toInt();
+        const qsizetype depth = xml.Depth();
+        bool hasInlineText = false;
+        value_.resize(0);
+        while (xml.NextStartWithin(depth)) {
+            if (xml.Name() == "v")
+                xml.ReadElementText(value_);
+            else if (xml.Name() == "is")
+                hasInlineText = ReadRichText(xml, text_);
             else
-                xml.skipCurrentElement();  // the formula; its cached result is <v>
+                xml.SkipElement();  // the formula; its cached result is <v>
         }
-        if (xml.hasError())
+        if (xml.HasError())
             return false;
 
-        if (type == u"inlineStr" || inlineText) {
-            SetText(sheet, row, col, inlineText.value_or(value));
-        } else if (type == u"s") {
+        if (type == TValueType::Inline || hasInlineText) {
+            SetText(sheet, row, col, hasInlineText ? text_ : value_);
+        } else if (type == TValueType::Shared) {
             bool ok = false;
-            const quint32 index = value.toUInt(&ok);
+            const quint32 index = value_.toUInt(&ok);
             if (!ok || index >= sharedStrings_.size())
                 return false;
             builder_.SetText(sheet, row, col, sharedStrings_[index]);
-        } else if (type == u"str") {
-            SetText(sheet, row, col, value);
-        } else if (type == u"b") {
-            builder_.SetNumber(sheet, row, col, TCellKind::Bool, value.trimmed() == u"1" || value.trimmed() == u"true");
-        } else if (type == u"d") {
-            const QDateTime dateTime = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
+        } else if (type == TValueType::Formula) {
+            SetText(sheet, row, col, value_);
+        } else if (type == TValueType::Bool) {
+            const QByteArray flag = value_.trimmed();
+            builder_.SetNumber(sheet, row, col, TCellKind::Bool, flag == "1" || flag == "true");
+        } else if (type == TValueType::Date) {
+            const QDateTime dateTime = QDateTime::fromString(QString::fromUtf8(value_.trimmed()), Qt::ISODateWithMs);
             if (dateTime.isValid()) {
                 const TDateTime day = FromQDateTime(dateTime);
                 builder_.SetNumber(sheet, row, col, dateTime.time().msecsSinceStartOfDay() == 0 ? TCellKind::Date : TCellKind::DateTime, day);
             }
-        } else if (type != u"e" && !value.isEmpty()) {
-            const std::optional<double> number = ToDouble(value);
+        } else if (type != TValueType::Error && !value_.isEmpty()) {
+            const std::optional<double> number = ToDouble(value_);
             if (!number)
                 return false;
             const TCellKind formatKind = style >= 0 && size_t(style) < xfKinds_.size() ? xfKinds_[size_t(style)] : TCellKind::Number;
@@ -292,10 +292,10 @@ private:
         return true;
     }
 
-    void SetText(TSheetModel& sheet, quint32 row, quint32 col, const QString& text)
+    void SetText(TSheetModel& sheet, quint32 row, quint32 col, QByteArrayView text)
     {
         if (!text.isEmpty())
-            builder_.SetText(sheet, row, col, builder_.AddString(text));
+            builder_.SetText(sheet, row, col, builder_.AddString(QString::fromUtf8(text)));
     }
 
     const TGsfArchive& archive_;
@@ -303,6 +303,10 @@ private:
     bool date1904_ = false;
     std::vector<quint32> sharedStrings_;
     std::vector<TCellKind> xfKinds_;
+    // Buffers reused from cell to cell: a cell's <v>, a text and a run of it.
+    QByteArray value_;
+    QByteArray text_;
+    QByteArray run_;
 };
 
 }  // namespace
