@@ -93,10 +93,10 @@ TEST(XLSWorkbookOpen, UnreadableFilesGiveZeroAndLeaveTheWorkbookAlone)
         {"compound file without a workbook", CompoundFileWith("WordDocument", Random(4096, 4))},
         {"workbook stream without EOF", CompoundFileWith("Workbook", TBiffBytes().Record(0x0809, TBiffBytes().U16(0x0600).U16(5).U32(0).U32(0).U32(0)).Bytes())},
         {"zip without a workbook", ZipOf({{"a.txt", "a"}})},
-        {"xlsx with malformed XML", XlsxOf({"<row><c><v>1</v></row>", {}, {}, {}})},
-        {"xlsx with a shared string index out of range", XlsxOf({"<row><c t=\"s\"><v>5</v></c></row>", "<si><t>a</t></si>", {}, {}})},
-        {"xlsx with a cell beyond the grid", XlsxOf({"<row><c r=\"XFE1\"><v>1</v></c></row>", {}, {}, {}})},
-        {"xlsx with text for a number", XlsxOf({"<row><c r=\"A1\"><v>bir</v></c></row>", {}, {}, {}})},
+        {"xlsx with malformed XML", XlsxOf({"<row><c><v>1</v></row>", {}, {}, {}, {}})},
+        {"xlsx with a shared string index out of range", XlsxOf({"<row><c t=\"s\"><v>5</v></c></row>", "<si><t>a</t></si>", {}, {}, {}})},
+        {"xlsx with a cell beyond the grid", XlsxOf({"<row><c r=\"XFE1\"><v>1</v></c></row>", {}, {}, {}, {}})},
+        {"xlsx with text for a number", XlsxOf({"<row><c r=\"A1\"><v>bir</v></c></row>", {}, {}, {}, {}})},
     };
     TXLSWorkbook workbook;
     workbook.Worksheets().Add().Cells(1, 1).SetValue(QStringLiteral("önceki"));
@@ -121,7 +121,7 @@ TEST(XLSWorkbookOpen, AZipBombEndsAtThePartLimit)
     rows.reserve(300 * 1024 * 1024);
     while (rows.size() < 300 * 1024 * 1024)
         rows += row;
-    const QByteArray bomb = XlsxOf({rows, {}, {}, {}});
+    const QByteArray bomb = XlsxOf({rows, {}, {}, {}, {}});
     rows.clear();
     rows.squeeze();
     ASSERT_LT(bomb.size(), 5 * 1024 * 1024);
@@ -139,7 +139,7 @@ TEST(XLSWorkbookOpen, AMillionRowSheetFitsInLittleMemory)
     for (int row = 1; row <= rows; ++row)
         sheetData += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"A" + QByteArray::number(row) + "\"><v>"
                      + QByteArray::number(row * 3) + "</v></c></row>";
-    const QByteArray xlsx = XlsxOf({sheetData, {}, {}, {}});
+    const QByteArray xlsx = XlsxOf({sheetData, {}, {}, {}, {}});
     sheetData.clear();
     sheetData.squeeze();
     const long before = ResidentMegabytes();
