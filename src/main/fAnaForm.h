@@ -206,6 +206,10 @@ private:
     void ConnectPhotos();
     void SaveShownPhoto();
     void BtnResimAktarMouseDown(Qt::MouseButton button);
+    // Left button: import, right button: export, with the command disabled
+    // and the picture control's automatic display off meanwhile.
+    void ImportOrExport(QPushButton* command, Qt::MouseButton button, void (TAnaForm::*importer)(),
+                        void (TAnaForm::*exporter)());
     QStringList AskPhotoFiles(const QString& folder);
 
     bool shown_ = false;

@@ -3,7 +3,6 @@
 
 #include "main/fAnaForm.h"
 
-#include "components/DBImages.h"
 #include "components/DateDir.h"
 #include "components/LibTarvik.h"
 #include "db/fEdbModule.h"
@@ -18,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QPushButton>
 
 #include <array>
 
@@ -75,14 +73,7 @@ QString WithDateDots(QString date)
 
 void TAnaForm::BtnOgrenciAktarMouseDown(Qt::MouseButton button)
 {
-    BtnOgrenciAktar->setEnabled(false);
-    Resim->SetAutoDisplay(false);
-    if (button == Qt::LeftButton)
-        ImportStudentList();
-    else if (button == Qt::RightButton)
-        ExportStudentList();
-    Resim->SetAutoDisplay(true);
-    BtnOgrenciAktar->setEnabled(true);
+    ImportOrExport(BtnOgrenciAktar, button, &TAnaForm::ImportStudentList, &TAnaForm::ExportStudentList);
 }
 
 void TAnaForm::ExportStudentList()

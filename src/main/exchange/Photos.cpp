@@ -113,16 +113,24 @@ QString TAnaForm::PhotoFileExt(const QByteArray& photo)
     return QStringLiteral(".pic");
 }
 
-void TAnaForm::BtnResimAktarMouseDown(Qt::MouseButton button)
+void TAnaForm::ImportOrExport(QPushButton* command, Qt::MouseButton button, void (TAnaForm::*importer)(),
+                              void (TAnaForm::*exporter)())
 {
-    BtnResimAktar->setEnabled(false);
+    // The picture control would load every photo the records pass. After an
+    // error the button and the display stay off until the next press.
+    command->setEnabled(false);
     Resim->SetAutoDisplay(false);
     if (button == Qt::LeftButton)
-        ImportPhotos();
+        (this->*importer)();
     else if (button == Qt::RightButton)
-        ExportPhotos();
+        (this->*exporter)();
     Resim->SetAutoDisplay(true);
-    BtnResimAktar->setEnabled(true);
+    command->setEnabled(true);
+}
+
+void TAnaForm::BtnResimAktarMouseDown(Qt::MouseButton button)
+{
+    ImportOrExport(BtnResimAktar, button, &TAnaForm::ImportPhotos, &TAnaForm::ExportPhotos);
 }
 
 void TAnaForm::ExportPhotos()
