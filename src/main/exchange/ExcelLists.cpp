@@ -69,6 +69,13 @@ QString WithDateDots(QString date)
     return date;
 }
 
+// Lists are offered in the program folder as "<data folder>_Liste".
+void SetUpListDialog(QFileDialog& dialog, const TDialogFilter& filter, const QString& dataDir)
+{
+    SetDialogFilter(&dialog, filter, fGeneller::ProgDir);
+    dialog.selectFile(dataDir + QStringLiteral("_Liste") + filter.DefExt);
+}
+
 }  // namespace
 
 void TAnaForm::BtnOgrenciAktarMouseDown(Qt::MouseButton button)
@@ -82,8 +89,7 @@ void TAnaForm::ExportStudentList()
         return;
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    SetDialogFilter(&dialog, fGeneller::XlsFileFilter, fGeneller::ProgDir);
-    dialog.selectFile(DateDir1->DataDir() + QStringLiteral("_Liste") + fGeneller::XlsFileFilter.DefExt);
+    SetUpListDialog(dialog, fGeneller::XlsFileFilter, DateDir1->DataDir());
 
     TXLSWorkbook workbook;
     TXLSWorksheet& sheet = workbook.Worksheets().Add();
@@ -134,8 +140,7 @@ void TAnaForm::ImportStudentList()
         return;
     QFileDialog dialog(this);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    SetDialogFilter(&dialog, fGeneller::ExcelFileFilter, fGeneller::ProgDir);
-    dialog.selectFile(DateDir1->DataDir() + QStringLiteral("_Liste") + fGeneller::ExcelFileFilter.DefExt);
+    SetUpListDialog(dialog, fGeneller::ExcelFileFilter, DateDir1->DataDir());
     TXLSWorkbook workbook;
     const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
