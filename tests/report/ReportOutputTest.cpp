@@ -208,4 +208,20 @@ TEST(ReportOutput, JpegPagesAreNumberedOnlyWhenThereAreSeveral)
     }
 }
 
+TEST(ReportOutput, PdfExportRefusesAnEmptyTemplateAndAnUnwritableFile)
+{
+    TestFolder folder;
+    TfrxReport report;
+    EXPECT_THROW(report.ExportToPdf(folder.Path("bos.pdf")), Exception);
+    report.Pages().push_back(SmallPage(10, false));
+    try {
+        report.ExportToPdf(folder.Path("yok/rapor.pdf"));
+        ADD_FAILURE() << "no error";
+    } catch (const EFileError& error) {
+        EXPECT_TRUE(error.Message().startsWith("Rapor yazdırılamıyor")) << error.Message().toStdString();
+    }
+    EXPECT_EQ(report.ExportToPdf(folder.Path("rapor.pdf")), 1);
+    EXPECT_TRUE(folder.Read("rapor.pdf").startsWith("%PDF-"));
+}
+
 }  // namespace

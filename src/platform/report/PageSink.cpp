@@ -13,7 +13,7 @@ void TfrxDeviceSink::AddPage(TfrxPreparedPage&& page)
     device_.setPageLayout(layout);
     if (!painter_.isActive()) {
         if (!painter_.begin(&device_))
-            throw EFileError(QStringLiteral("Rapor yazdırılamıyor: çıktı açılamadı"));
+            throw EFileError(QStringLiteral("Rapor yazdırılamıyor: çıktı (dosya ya da yazıcı) açılamadı"));
     } else {
         device_.newPage();
     }

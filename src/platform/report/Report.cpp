@@ -113,17 +113,13 @@ void TfrxReport::DrawPage(int index, QPainter& painter, double scale) const
 
 int TfrxReport::ExportToPdf(const QString& fileName)
 {
-    int pages = 0;
-    {
-        QPdfWriter writer(fileName);
-        writer.setResolution(600);
-        writer.setTitle(template_.ReportOptions.Name);
-        writer.setCreator(template_.ReportOptions.Author);
-        pages = Print(writer);
-    }
-    if (!QFileInfo(fileName).isFile())
-        throw EFileError(QStringLiteral("\"%1\" PDF dosyası yazılamadı").arg(fileName));
-    return pages;
+    if (template_.Pages.empty())
+        throw Exception(QStringLiteral("Rapor şablonunda sayfa yok"));
+    QPdfWriter writer(fileName);
+    writer.setResolution(600);
+    writer.setTitle(template_.ReportOptions.Name);
+    writer.setCreator(template_.ReportOptions.Author);
+    return Print(writer);
 }
 
 QStringList TfrxReport::ExportToJpeg(const QString& fileName, int dpi)

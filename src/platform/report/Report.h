@@ -59,7 +59,8 @@ public:
     // `scale`: painter units per millimetre.
     void DrawPage(int index, QPainter& painter, double scale) const;
 
-    // The page count; throws EFileError when the file cannot be written.
+    // The page count; throws EFileError when the file cannot be written,
+    // Exception when the template has no page.
     int ExportToPdf(const QString& fileName);
     // The files written (see TfrxJpegSink for their names).
     QStringList ExportToJpeg(const QString& fileName, int dpi = 150);
