@@ -63,6 +63,26 @@ QString InsertStudent(int i)
     return QStringLiteral("INSERT INTO OgrenciBilgileri (%1) VALUES (%2)").arg(columns.join(", "), values.join(", "));
 }
 
+void FillStudents(EngineConnection& db, int count, QByteArray (*photoOf)(int student))
+{
+    db.InTransactionDo([&] {
+        for (int i = 1; i <= count; ++i) {
+            const EngineParams values = StudentValues(i);
+            QStringList names;
+            QStringList markers;
+            for (const auto& [name, value] : values) {
+                names << name;
+                markers << u':' + name;
+            }
+            db.Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (%1) VALUES (%2)")
+                           .arg(names.join(u','), markers.join(u',')),
+                       values);
+            db.Execute(QStringLiteral("INSERT INTO OgrenciResimleri (KayitNo, Resim) VALUES (:KayitNo, :Resim)"),
+                       {{QStringLiteral("KayitNo"), i}, {QStringLiteral("Resim"), photoOf(i)}});
+        }
+    });
+}
+
 QString InsertStudentWithParams()
 {
     QStringList columns;

@@ -41,6 +41,10 @@ EngineConnection& PrepareStudents();
 // The database of that name with an empty students table.
 EngineConnection& EmptyStudents(const QString& name);
 
+// Students 1..count in OgrenciBilgileri with their photos in
+// OgrenciResimleri (KayitNo i), in one transaction.
+void FillStudents(EngineConnection& db, int count, QByteArray (*photoOf)(int student));
+
 // Peak resident memory of this process so far.
 long PeakMegabytes();
 

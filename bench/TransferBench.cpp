@@ -40,26 +40,6 @@ QByteArray PhotoOf(int student)
     return photo;
 }
 
-void FillStudents(TEdbModule& module, int count)
-{
-    EngineConnection& db = module.DBDataDir->Connection();
-    db.InTransactionDo([&] {
-    for (int i = 1; i <= count; ++i) {
-        const EngineParams values = StudentValues(i);
-        QStringList names;
-        QStringList markers;
-        for (const auto& [name, value] : values) {
-            names << name;
-            markers << u':' + name;
-        }
-        db.Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (%1) VALUES (%2)").arg(names.join(u','), markers.join(u',')),
-                   values);
-        db.Execute(QStringLiteral("INSERT INTO OgrenciResimleri (KayitNo, Resim) VALUES (:KayitNo, :Resim)"),
-                   {{QStringLiteral("KayitNo"), i}, {QStringLiteral("Resim"), PhotoOf(i)}});
-    }
-    });
-}
-
 struct TStep {
     double Seconds;
     long PeakMegabytes;
@@ -93,7 +73,7 @@ int main(int argc, char** argv)
 
     form.DateDir1->SetDataDir(QStringLiteral("2024"));
     form.DateDir1->Execute(false);
-    FillStudents(module, students);
+    FillStudents(module.DBDataDir->Connection(), students, &PhotoOf);
     form.QueryOgrenciler->Refresh();
     const long before = PeakMegabytes();
     const TStep write = Measure([&] { form.BtnDataGonderClick(); });

@@ -15,7 +15,8 @@ BUILD_PACKAGES=(
 )
 # What the tests need besides.
 # The workbook tests check files against python3-xlrd, xlwt, openpyxl and LibreOffice.
-TEST_PACKAGES=(postgresql-15 sqlite3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc)
+# The report tests read printed PDF files back with poppler-utils (pdftotext, pdfimages).
+TEST_PACKAGES=(postgresql-15 sqlite3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc poppler-utils)
 # What showing the program on a machine without a display needs.
 DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
 

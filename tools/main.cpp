@@ -1,14 +1,17 @@
 #include "DataPacketCommands.h"
+#include "ReportCommands.h"
 #include "VersionResourceCommand.h"
 #include "WorkbookCommands.h"
 
 #include "platform/text/Exception.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -17,11 +20,12 @@ struct TSubcommand {
     QStringList Parameters;
     QString Description;
     int (*Run)(const QStringList& arguments);
+    bool Paints = false;  // needs fonts and painting: runs in a GUI application
 };
 
-const std::array<TSubcommand, 5>& Subcommands()
+const std::array<TSubcommand, 6>& Subcommands()
 {
-    static const std::array<TSubcommand, 5> subcommands{{
+    static const std::array<TSubcommand, 6> subcommands{{
         {QStringLiteral("version-resource"), {QStringLiteral("<in.vif>"), QStringLiteral("<out.cpp>")},
          QStringLiteral("compile a version info file into the executable's version resource source"),
          &VersionResourceCommand::Run},
@@ -34,6 +38,10 @@ const std::array<TSubcommand, 5>& Subcommands()
          QStringLiteral("print the first sheet of an .xls or .xlsx file as CSV"), &WorkbookCommands::XlsToCsv},
         {QStringLiteral("csv2xls"), {QStringLiteral("<in.csv>"), QStringLiteral("<out.xls>")},
          QStringLiteral("write a CSV file as an Excel 97-2003 workbook"), &WorkbookCommands::CsvToXls},
+        {QStringLiteral("render"),
+         {QStringLiteral("<template.fr3>"), QStringLiteral("<database-folder>"), QStringLiteral("<out.pdf>")},
+         QStringLiteral("print a report template with a local database's students to PDF"), &ReportCommands::Render,
+         true},
     }};
     return subcommands;
 }
@@ -49,22 +57,30 @@ int Usage()
     return 2;
 }
 
+// A GUI application without a display draws offscreen.
+std::unique_ptr<QCoreApplication> MakeApplication(bool paints, int& argc, char* argv[])
+{
+    if (!paints)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    if (arguments.isEmpty())
+    if (argc < 2)
         return Usage();
-
-    const QString name = arguments.takeFirst();
+    const QString name = QString::fromLocal8Bit(argv[1]);
     const auto& subcommands = Subcommands();
     const auto command = std::find_if(subcommands.begin(), subcommands.end(),
                                       [&](const TSubcommand& candidate) { return candidate.Name == name; });
-    if (command == subcommands.end() || arguments.size() != command->Parameters.size())
+    if (command == subcommands.end() || argc - 2 != command->Parameters.size())
         return Usage();
+    const auto application = MakeApplication(command->Paints, argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(2);
     try {
         return command->Run(arguments);
     } catch (const Exception& error) {

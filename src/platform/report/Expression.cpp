@@ -1,0 +1,525 @@
+#include "Expression.h"
+
+#include "platform/engine/TurkishText.h"
+#include "platform/text/FormatSettings.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+TfrxValue TfrxValue::FromVariant(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QDate:
+        return TDate{FromQDate(value.toDate())};
+    case QMetaType::QDateTime:
+        return TDate{FromQDateTime(value.toDateTime())};
+    default:
+        return value.toString();
+    }
+}
+
+QString TfrxValue::ToText() const
+{
+    struct TText {
+        QString operator()(std::monostate) const { return {}; }
+        QString operator()(const QString& text) const { return text; }
+        QString operator()(double number) const
+        {
+            // Whole numbers as integers: an identity number keeps its 11 digits.
+            if (std::abs(number) < 1e15 && number == std::trunc(number))
+                return QString::number(qint64(number));
+            return FloatToStr(number);
+        }
+        QString operator()(bool truth) const { return truth ? QStringLiteral("Evet") : QStringLiteral("Hayır"); }
+        QString operator()(TDate date) const { return DateTimeToStr(date.Value); }
+    };
+    return std::visit(TText{}, value_);
+}
+
+double TfrxValue::ToNumber() const
+{
+    if (const double* number = std::get_if<double>(&value_))
+        return *number;
+    if (const TDate* date = std::get_if<TDate>(&value_))
+        return date->Value;
+    if (const bool* truth = std::get_if<bool>(&value_))
+        return *truth ? 1 : 0;
+    if (IsNull())
+        return 0;
+    double number = 0;
+    if (TryStrToFloat(std::get<QString>(value_).trimmed(), number))
+        return number;
+    throw EExpressionError(QStringLiteral("\"%1\" bir sayı değil").arg(ToText()));
+}
+
+bool TfrxValue::ToBoolean() const
+{
+    if (const bool* truth = std::get_if<bool>(&value_))
+        return *truth;
+    if (const double* number = std::get_if<double>(&value_))
+        return *number != 0;
+    if (IsNull())
+        return false;
+    throw EExpressionError(QStringLiteral("\"%1\" bir mantıksal değer değil").arg(ToText()));
+}
+
+TDateTime TfrxValue::ToDateTime() const
+{
+    if (const TDate* date = std::get_if<TDate>(&value_))
+        return date->Value;
+    if (const double* number = std::get_if<double>(&value_))
+        return *number;
+    TDateTime result = 0;
+    if (IsText() && TryStrToDateTime(std::get<QString>(value_), result))
+        return result;
+    throw EExpressionError(QStringLiteral("\"%1\" bir tarih değil").arg(ToText()));
+}
+
+namespace {
+
+enum class TToken { tkEnd, tkNumber, tkString, tkName, tkField, tkOperator, tkOpen, tkClose, tkComma };
+
+struct TLexeme {
+    TToken Kind = TToken::tkEnd;
+    QString Text;     // name, operator, string contents
+    QString Field;    // tkField: Text is the data set
+    double Number = 0;
+};
+
+bool IsNameStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#'; }
+
+class TLexer {
+public:
+    explicit TLexer(const QString& text) : text_(text) { Advance(); }
+
+    const TLexeme& Current() const { return current_; }
+    void Advance() { current_ = Scan(); }
+    bool IsOperator(QStringView op) const
+    {
+        return current_.Kind == TToken::tkOperator && current_.Text.compare(op, Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    TLexeme Scan()
+    {
+        while (pos_ < text_.size() && text_[pos_].isSpace())
+            ++pos_;
+        if (pos_ >= text_.size())
+            return {};
+        const QChar c = text_[pos_];
+        if (c == u'\'')
+            return {TToken::tkString, ScanString(), {}, 0};
+        if (c.isDigit())
+            return ScanNumber();
+        if (c == u'<') {
+            if (auto bracketed = ScanBracketed())
+                return *bracketed;
+        }
+        if (IsNameStart(c))
+            return ScanName();
+        ++pos_;
+        switch (c.unicode()) {
+        case u'(':
+            return {TToken::tkOpen, {}, {}, 0};
+        case u')':
+            return {TToken::tkClose, {}, {}, 0};
+        case u',':
+            return {TToken::tkComma, {}, {}, 0};
+        case u'+':
+        case u'-':
+        case u'*':
+        case u'/':
+        case u'=':
+            return {TToken::tkOperator, QString(c), {}, 0};
+        case u'<':
+        case u'>':
+            for (const QChar second : {u'=', u'>'})
+                if (pos_ < text_.size() && text_[pos_] == second && !(c == u'>' && second == u'>')) {
+                    ++pos_;
+                    return {TToken::tkOperator, QString(c) + second, {}, 0};
+                }
+            return {TToken::tkOperator, QString(c), {}, 0};
+        default:
+            throw EExpressionError(QStringLiteral("beklenmeyen karakter \"%1\"").arg(c));
+        }
+    }
+
+    QString ScanString()
+    {
+        QString result;
+        ++pos_;
+        while (pos_ < text_.size()) {
+            if (text_[pos_] == u'\'') {
+                if (pos_ + 1 < text_.size() && text_[pos_ + 1] == u'\'') {
+                    result += u'\'';
+                    pos_ += 2;
+                    continue;
+                }
+                ++pos_;
+                return result;
+            }
+            result += text_[pos_++];
+        }
+        throw EExpressionError(QStringLiteral("kapanmamış metin"));
+    }
+
+    TLexeme ScanNumber()
+    {
+        const qsizetype start = pos_;
+        while (pos_ < text_.size() && (text_[pos_].isDigit() || text_[pos_] == u'.'))
+            ++pos_;
+        bool ok = false;
+        const double number = text_.mid(start, pos_ - start).toDouble(&ok);
+        if (!ok)
+            throw EExpressionError(QStringLiteral("geçersiz sayı \"%1\"").arg(text_.mid(start, pos_ - start)));
+        return {TToken::tkNumber, {}, {}, number};
+    }
+
+    // A name: a variable, a function, or a data set followed by ."Field".
+    TLexeme ScanName()
+    {
+        const qsizetype start = pos_;
+        while (pos_ < text_.size() && IsNamePart(text_[pos_]))
+            ++pos_;
+        const QString name = text_.mid(start, pos_ - start);
+        static const QStringList wordOperators{QStringLiteral("and"), QStringLiteral("or"), QStringLiteral("not")};
+        if (wordOperators.contains(name, Qt::CaseInsensitive))
+            return {TToken::tkOperator, name.toLower(), {}, 0};
+        if (pos_ + 1 < text_.size() && text_[pos_] == u'.' && text_[pos_ + 1] == u'"') {
+            const qsizetype close = text_.indexOf(u'"', pos_ + 2);
+            if (close < 0)
+                throw EExpressionError(QStringLiteral("kapanmamış alan adı"));
+            const QString field = text_.mid(pos_ + 2, close - pos_ - 2);
+            pos_ = close + 1;
+            return {TToken::tkField, name, field, 0};
+        }
+        return {TToken::tkName, name, {}, 0};
+    }
+
+    // <Table1."Adi"> or <Variable name>; nullopt when "<" is a comparison.
+    std::optional<TLexeme> ScanBracketed()
+    {
+        static const QRegularExpression field(QStringLiteral(R"re(<\s*([\w]+)\."([^"]*)"\s*>)re"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+        static const QRegularExpression name(QStringLiteral(R"re(<([\p{L}_][\w# ]*)>)re"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+        const auto options = QRegularExpression::AnchorAtOffsetMatchOption;
+        if (const auto match = field.match(text_, pos_, QRegularExpression::NormalMatch, options); match.hasMatch()) {
+            pos_ = match.capturedEnd();
+            return TLexeme{TToken::tkField, match.captured(1), match.captured(2), 0};
+        }
+        if (const auto match = name.match(text_, pos_, QRegularExpression::NormalMatch, options); match.hasMatch()) {
+            pos_ = match.capturedEnd();
+            return TLexeme{TToken::tkName, match.captured(1).trimmed(), {}, 0};
+        }
+        return std::nullopt;
+    }
+
+    const QString& text_;
+    qsizetype pos_ = 0;
+    TLexeme current_;
+};
+
+using TArguments = std::vector<TfrxValue>;
+
+QString TurkishUpper(QString text)
+{
+    text.replace(u'i', u'\u0130');
+    return text.toUpper();
+}
+
+// FormatFloat's format: "0.00", "#,##0.00" (a comma: thousands separators).
+QString FormatFloatText(const QString& format, double value)
+{
+    const qsizetype point = format.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
+    if (format.contains(u','))
+        return FormatNumber(value, decimals);
+    return QString::number(value, 'f', decimals).replace(u'.', FormatSettings.DecimalSeparator);
+}
+
+struct TFunction {
+    int MinArguments;
+    int MaxArguments;
+    std::function<TfrxValue(const TArguments&)> Run;
+};
+
+const std::map<QString, TFunction>& Functions()
+{
+    using V = TfrxValue;
+    static const std::map<QString, TFunction> functions{
+        {QStringLiteral("formatdatetime"),
+         {2, 2,
+          [](const TArguments& a) {
+              return a[1].IsNull() ? V(QString()) : V(FormatDateTime(a[0].ToText(), a[1].ToDateTime()));
+          }}},
+        {QStringLiteral("datetostr"),
+         {1, 1, [](const TArguments& a) { return a[0].IsNull() ? V(QString()) : V(DateToStr(a[0].ToDateTime())); }}},
+        {QStringLiteral("formatfloat"),
+         {2, 2, [](const TArguments& a) { return V(FormatFloatText(a[0].ToText(), a[1].ToNumber())); }}},
+        {QStringLiteral("inttostr"),
+         {1, 1, [](const TArguments& a) { return V(QString::number(qRound64(a[0].ToNumber()))); }}},
+        {QStringLiteral("uppercase"), {1, 1, [](const TArguments& a) { return V(TurkishUpper(a[0].ToText())); }}},
+        {QStringLiteral("lowercase"),
+         {1, 1, [](const TArguments& a) { return V(TurkishText::Fold(a[0].ToText())); }}},
+        {QStringLiteral("trim"), {1, 1, [](const TArguments& a) { return V(a[0].ToText().trimmed()); }}},
+        {QStringLiteral("copy"),
+         {3, 3,
+          [](const TArguments& a) {
+              const qsizetype start = std::max<qsizetype>(qRound64(a[1].ToNumber()) - 1, 0);
+              const qsizetype count = std::max<qsizetype>(qRound64(a[2].ToNumber()), 0);
+              return V(a[0].ToText().mid(start, count));
+          }}},
+        {QStringLiteral("length"), {1, 1, [](const TArguments& a) { return V(double(a[0].ToText().size())); }}},
+        {QStringLiteral("pos"),
+         {2, 2, [](const TArguments& a) { return V(double(a[1].ToText().indexOf(a[0].ToText()) + 1)); }}},
+        {QStringLiteral("iif"), {3, 3, [](const TArguments& a) { return a[0].ToBoolean() ? a[1] : a[2]; }}},
+        {QStringLiteral("date"), {0, 0, [](const TArguments&) { return V(V::TDate{Today()}); }}},
+        {QStringLiteral("now"), {0, 0, [](const TArguments&) { return V(V::TDate{Now()}); }}},
+    };
+    return functions;
+}
+
+int CompareValues(const TfrxValue& a, const TfrxValue& b)
+{
+    const bool numeric = (a.IsNumber() || a.IsDate() || a.IsBoolean()) && (b.IsNumber() || b.IsDate() || b.IsBoolean());
+    if (numeric) {
+        const double x = a.ToNumber();
+        const double y = b.ToNumber();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return a.ToText().compare(b.ToText());
+}
+
+class TParser {
+public:
+    TParser(const QString& text, TfrxExpressionContext& context) : lexer_(text), context_(context) {}
+
+    TfrxValue Whole()
+    {
+        TfrxValue value = Or();
+        if (lexer_.Current().Kind != TToken::tkEnd)
+            throw EExpressionError(QStringLiteral("ifadenin sonunda fazlalık var"));
+        return value;
+    }
+
+private:
+    TfrxValue Or()
+    {
+        TfrxValue value = And();
+        while (lexer_.IsOperator(u"or")) {
+            lexer_.Advance();
+            const TfrxValue right = And();
+            value = value.ToBoolean() || right.ToBoolean();
+        }
+        return value;
+    }
+
+    TfrxValue And()
+    {
+        TfrxValue value = Not();
+        while (lexer_.IsOperator(u"and")) {
+            lexer_.Advance();
+            const TfrxValue right = Not();
+            value = value.ToBoolean() && right.ToBoolean();
+        }
+        return value;
+    }
+
+    TfrxValue Not()
+    {
+        if (lexer_.IsOperator(u"not")) {
+            lexer_.Advance();
+            return !Not().ToBoolean();
+        }
+        return Comparison();
+    }
+
+    TfrxValue Comparison()
+    {
+        const TfrxValue left = Sum();
+        static const std::map<QString, std::function<bool(int)>> comparisons{
+            {QStringLiteral("="), [](int c) { return c == 0; }},  {QStringLiteral("<>"), [](int c) { return c != 0; }},
+            {QStringLiteral("<"), [](int c) { return c < 0; }},   {QStringLiteral(">"), [](int c) { return c > 0; }},
+            {QStringLiteral("<="), [](int c) { return c <= 0; }}, {QStringLiteral(">="), [](int c) { return c >= 0; }},
+        };
+        if (lexer_.Current().Kind != TToken::tkOperator)
+            return left;
+        const auto comparison = comparisons.find(lexer_.Current().Text);
+        if (comparison == comparisons.end())
+            return left;
+        lexer_.Advance();
+        return comparison->second(CompareValues(left, Sum()));
+    }
+
+    TfrxValue Sum()
+    {
+        TfrxValue value = Product();
+        while (lexer_.IsOperator(u"+") || lexer_.IsOperator(u"-")) {
+            const bool plus = lexer_.IsOperator(u"+");
+            lexer_.Advance();
+            const TfrxValue right = Product();
+            if (plus && (value.IsText() || right.IsText()))
+                value = value.ToText() + right.ToText();
+            else
+                value = plus ? value.ToNumber() + right.ToNumber() : value.ToNumber() - right.ToNumber();
+        }
+        return value;
+    }
+
+    TfrxValue Product()
+    {
+        TfrxValue value = Unary();
+        while (lexer_.IsOperator(u"*") || lexer_.IsOperator(u"/")) {
+            const bool times = lexer_.IsOperator(u"*");
+            lexer_.Advance();
+            const double right = Unary().ToNumber();
+            if (!times && right == 0)
+                throw EExpressionError(QStringLiteral("sıfıra bölme"));
+            value = times ? value.ToNumber() * right : value.ToNumber() / right;
+        }
+        return value;
+    }
+
+    TfrxValue Unary()
+    {
+        if (lexer_.IsOperator(u"-")) {
+            lexer_.Advance();
+            return -Unary().ToNumber();
+        }
+        return Primary();
+    }
+
+    TfrxValue Primary()
+    {
+        const TLexeme lexeme = lexer_.Current();
+        lexer_.Advance();
+        switch (lexeme.Kind) {
+        case TToken::tkNumber:
+            return lexeme.Number;
+        case TToken::tkString:
+            return lexeme.Text;
+        case TToken::tkField:
+            return context_.FieldValue(lexeme.Text, lexeme.Field);
+        case TToken::tkOpen: {
+            TfrxValue value = Or();
+            Expect(TToken::tkClose, QStringLiteral("\")\" bekleniyordu"));
+            return value;
+        }
+        case TToken::tkName:
+            return Name(lexeme.Text);
+        case TToken::tkEnd:
+            throw EExpressionError(QStringLiteral("ifade eksik"));
+        default:
+            throw EExpressionError(QStringLiteral("beklenmeyen \"%1\"").arg(lexeme.Text));
+        }
+    }
+
+    TfrxValue Name(const QString& name)
+    {
+        const auto function = Functions().find(name.toLower());
+        const bool call = lexer_.Current().Kind == TToken::tkOpen;
+        if (function == Functions().end() || (!call && function->second.MinArguments > 0)) {
+            if (const auto value = context_.NamedValue(name); value && !call)
+                return *value;
+            throw EExpressionError(QStringLiteral("bilinmeyen ad \"%1\"").arg(name));
+        }
+        TArguments arguments;
+        if (call) {
+            lexer_.Advance();
+            if (lexer_.Current().Kind != TToken::tkClose) {
+                arguments.push_back(Or());
+                while (lexer_.Current().Kind == TToken::tkComma) {
+                    lexer_.Advance();
+                    arguments.push_back(Or());
+                }
+            }
+            Expect(TToken::tkClose, QStringLiteral("\")\" bekleniyordu"));
+        }
+        const TFunction& f = function->second;
+        if (int(arguments.size()) < f.MinArguments || int(arguments.size()) > f.MaxArguments)
+            throw EExpressionError(QStringLiteral("%1 işlevi %2 değer alır").arg(name).arg(f.MinArguments));
+        return f.Run(arguments);
+    }
+
+    void Expect(TToken kind, const QString& message)
+    {
+        if (lexer_.Current().Kind != kind)
+            throw EExpressionError(message);
+        lexer_.Advance();
+    }
+
+    TLexer lexer_;
+    TfrxExpressionContext& context_;
+};
+
+// The position of the "]" closing the "[" at `open`, skipping quoted texts
+// and nested brackets; -1 when there is none.
+qsizetype ClosingBracket(const QString& text, qsizetype open)
+{
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'[') {
+            ++depth;
+        } else if (c == u']' && --depth == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+namespace TfrxExpression {
+
+TfrxValue Evaluate(const QString& expression, TfrxExpressionContext& context)
+{
+    try {
+        return TParser(expression, context).Whole();
+    } catch (const EExpressionError& error) {
+        throw EExpressionError(QStringLiteral("Hatalı ifade [%1]: %2").arg(expression, error.Message()));
+    }
+}
+
+QString Expand(const QString& text, TfrxExpressionContext& context)
+{
+    QString result;
+    qsizetype done = 0;
+    for (qsizetype open = text.indexOf(u'['); open >= 0; open = text.indexOf(u'[', done)) {
+        const qsizetype close = ClosingBracket(text, open);
+        if (close < 0)
+            break;
+        result += QStringView(text).mid(done, open - done);
+        result += Evaluate(text.mid(open + 1, close - open - 1), context).ToText();
+        done = close + 1;
+    }
+    result += QStringView(text).mid(done);
+    return result;
+}
+
+}  // namespace TfrxExpression

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/text/DateTime.h"
+#include "platform/text/Exception.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <variant>
+
+// An expression that cannot be read or worked out; the message says why.
+class EExpressionError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A value of an expression: nothing, a text, a number, a truth value or a
+// date-time (dates from fields arrive as date-times).
+class TfrxValue {
+public:
+    struct TDate {
+        TDateTime Value;
+    };
+
+    TfrxValue() = default;
+    TfrxValue(QString text) : value_(std::move(text)) {}
+    TfrxValue(double number) : value_(number) {}
+    TfrxValue(bool truth) : value_(truth) {}
+    TfrxValue(TDate date) : value_(date) {}
+    // A field's value: null, text, numbers, bool, QDate, QDateTime.
+    static TfrxValue FromVariant(const QVariant& value);
+
+    bool IsNull() const { return std::holds_alternative<std::monostate>(value_); }
+    bool IsText() const { return std::holds_alternative<QString>(value_); }
+    bool IsNumber() const { return std::holds_alternative<double>(value_); }
+    bool IsBoolean() const { return std::holds_alternative<bool>(value_); }
+    bool IsDate() const { return std::holds_alternative<TDate>(value_); }
+
+    // The text printed for the value: numbers and dates in the program's formats.
+    QString ToText() const;
+    // These throw EExpressionError for a value of another kind.
+    double ToNumber() const;
+    bool ToBoolean() const;
+    TDateTime ToDateTime() const;
+
+private:
+    std::variant<std::monostate, QString, double, bool, TDate> value_;
+};
+
+// Where an expression finds the values it names.
+class TfrxExpressionContext {
+public:
+    virtual ~TfrxExpressionContext() = default;
+    // A field of a report data set by its user name; throws EExpressionError when unknown.
+    virtual TfrxValue FieldValue(const QString& dataSet, const QString& field) = 0;
+    // A variable or a system value (Line#, Page#, TotalPages#); nullopt when unknown.
+    virtual std::optional<TfrxValue> NamedValue(const QString& name) = 0;
+};
+
+// A pure evaluator: expressions read values through the context and
+// nothing else, so a template cannot reach files, processes or the network.
+namespace TfrxExpression {
+
+TfrxValue Evaluate(const QString& expression, TfrxExpressionContext& context);
+// The text with each [expression] replaced by the text of its value; an
+// unmatched "[" stays as it is.
+QString Expand(const QString& text, TfrxExpressionContext& context);
+
+}  // namespace TfrxExpression

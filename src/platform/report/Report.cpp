@@ -1,0 +1,136 @@
+#include "Report.h"
+
+#include "ReportEngine.h"
+#include "TemplateFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+TfrxReport::TfrxReport(QObject* owner) : QObject(owner) {}
+
+TfrxReport::~TfrxReport() = default;
+
+void TfrxReport::Clear()
+{
+    template_ = {};
+    warnings_.clear();
+    prepared_.Clear();
+}
+
+void TfrxReport::LoadFromFile(const QString& fileName)
+{
+    Clear();
+    fileName_ = fileName;
+    QFile file(fileName);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("\"%1\" rapor şablonu okunamadı: %2").arg(fileName, file.errorString()));
+    try {
+        template_ = TfrxTemplateFile::Read(file.readAll(), warnings_);
+    } catch (const ETemplateError& error) {
+        Clear();
+        throw ETemplateError(QStringLiteral("\"%1\": %2").arg(QFileInfo(fileName).fileName(), error.Message()));
+    }
+}
+
+void TfrxReport::SaveToFile(const QString& fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(TfrxTemplateFile::Write(template_)) < 0 || !file.commit())
+        throw EFileError(QStringLiteral("\"%1\" rapor şablonu yazılamadı: %2").arg(fileName, file.errorString()));
+}
+
+void TfrxReport::AddDataSet(TfrxDBDataset* dataSet)
+{
+    RemoveDataSet(dataSet);
+    dataSets_.emplace_back(dataSet);
+}
+
+void TfrxReport::RemoveDataSet(TfrxDBDataset* dataSet)
+{
+    std::erase_if(dataSets_, [&](const QPointer<TfrxDBDataset>& known) { return !known || known == dataSet; });
+}
+
+std::vector<TfrxDBDataset*> TfrxReport::LiveDataSets() const
+{
+    std::vector<TfrxDBDataset*> live;
+    for (const auto& dataSet : dataSets_)
+        if (dataSet)
+            live.push_back(dataSet);
+    return live;
+}
+
+bool TfrxReport::NeedsPageCount() const
+{
+    for (const TfrxReportPage& page : template_.Pages)
+        for (const TfrxBand& band : page.Bands)
+            for (const auto& object : band.Objects)
+                if (object->Kind() == TfrxViewKind::vkMemo
+                    && static_cast<const TfrxMemoView&>(*object).Text.contains(u"TotalPages#", Qt::CaseInsensitive))
+                    return true;
+    return false;
+}
+
+int TfrxReport::Export(TfrxPageSink& sink)
+{
+    warnings_.clear();
+    const std::vector<TfrxDBDataset*> dataSets = LiveDataSets();
+    const QString folder = fileName_.isEmpty() ? QString() : QFileInfo(fileName_).absolutePath();
+    int totalPages = 0;
+    if (NeedsPageCount()) {
+        TfrxPageCounter counter;
+        totalPages = TfrxReportEngine(template_, folder, dataSets, warnings_).Run(counter, 0);
+    }
+    return TfrxReportEngine(template_, folder, dataSets, warnings_).Run(sink, totalPages);
+}
+
+bool TfrxReport::PrepareReport()
+{
+    prepared_.Clear();
+    if (template_.Pages.empty())
+        return false;
+    Export(prepared_);
+    return true;
+}
+
+int TfrxReport::PagesCount() const
+{
+    return int(prepared_.Pages().size());
+}
+
+QSizeF TfrxReport::PageSize(int index) const
+{
+    return prepared_.Pages().at(index).Size;
+}
+
+void TfrxReport::DrawPage(int index, QPainter& painter, double scale) const
+{
+    TfrxPagePainter::Paint(prepared_.Pages().at(index), painter, scale);
+}
+
+int TfrxReport::ExportToPdf(const QString& fileName)
+{
+    if (template_.Pages.empty())
+        throw Exception(QStringLiteral("Rapor şablonunda sayfa yok"));
+    QPdfWriter writer(fileName);
+    writer.setResolution(600);
+    writer.setTitle(template_.ReportOptions.Name);
+    writer.setCreator(template_.ReportOptions.Author);
+    return Print(writer);
+}
+
+QStringList TfrxReport::ExportToJpeg(const QString& fileName, int dpi)
+{
+    TfrxJpegSink sink(fileName, dpi);
+    Export(sink);
+    return sink.Files();
+}
+
+int TfrxReport::Print(QPagedPaintDevice& device)
+{
+    TfrxDeviceSink sink(device);
+    return Export(sink);
+}

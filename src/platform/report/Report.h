@@ -1,0 +1,81 @@
+#pragma once
+
+#include "PageSink.h"
+#include "ReportDataSet.h"
+#include "ReportObjects.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class QPagedPaintDevice;
+
+// A report: a template (loaded from a "*.fr3" file or built in code), the
+// data sets it reads and the pages it prepares.
+//
+// Printing streams pages: ExportToPdf, ExportToJpeg and Print prepare one
+// page at a time and paint it at once. PrepareReport keeps the pages for a
+// preview as display lists (texts, positions and the pictures' encoded
+// bytes, which share memory with the data set's values), so even a long
+// report stays small; DrawPage paints one of them.
+class TfrxReport : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TfrxReport(QObject* owner = nullptr);
+    ~TfrxReport() override;
+
+    // Empties the report and loads the file when it exists (a missing file
+    // leaves the report empty); a damaged file throws ETemplateError and
+    // leaves the report empty. Warnings() names what was skipped.
+    void LoadFromFile(const QString& fileName);
+    // Throws EFileError when the file cannot be written.
+    void SaveToFile(const QString& fileName) const;
+    void Clear();
+
+    const QString& FileName() const { return fileName_; }
+    void SetFileName(const QString& fileName) { fileName_ = fileName; }
+    TfrxReportOptions& ReportOptions() { return template_.ReportOptions; }
+    const TfrxReportOptions& ReportOptions() const { return template_.ReportOptions; }
+    TfrxVariables& Variables() { return template_.Variables; }
+    const TfrxVariables& Variables() const { return template_.Variables; }
+    std::vector<TfrxReportPage>& Pages() { return template_.Pages; }
+    const std::vector<TfrxReportPage>& Pages() const { return template_.Pages; }
+    TfrxTemplate& Template() { return template_; }
+    const TfrxTemplate& Template() const { return template_; }
+
+    // What loading skipped and what printing could not work out (bad
+    // expressions, missing data sets or pictures), each named once.
+    const QStringList& Warnings() const { return warnings_; }
+
+    // Data sets the template may name by their user names; not owned.
+    void AddDataSet(TfrxDBDataset* dataSet);
+    void RemoveDataSet(TfrxDBDataset* dataSet);
+
+    // Prepares the pages for DrawPage; false when the template has no page.
+    bool PrepareReport();
+    int PagesCount() const;
+    QSizeF PageSize(int index) const;  // mm
+    // `scale`: painter units per millimetre.
+    void DrawPage(int index, QPainter& painter, double scale) const;
+
+    // The page count; throws EFileError when the file cannot be written,
+    // Exception when the template has no page.
+    int ExportToPdf(const QString& fileName);
+    // The files written (see TfrxJpegSink for their names).
+    QStringList ExportToJpeg(const QString& fileName, int dpi = 150);
+    int Print(QPagedPaintDevice& device);
+    // Runs the template into any sink, page by page; the page count. A
+    // first pass counts the pages when a text asks for TotalPages#.
+    int Export(TfrxPageSink& sink);
+
+private:
+    bool NeedsPageCount() const;
+    std::vector<TfrxDBDataset*> LiveDataSets() const;
+
+    QString fileName_;
+    TfrxTemplate template_;
+    QStringList warnings_;
+    std::vector<QPointer<TfrxDBDataset>> dataSets_;
+    TfrxPreparedPages prepared_;
+};

@@ -1,0 +1,62 @@
+#include "ReportObjects.h"
+
+#include <algorithm>
+
+bool TfrxView::SameBase(const TfrxView& other) const
+{
+    return Name == other.Name && Left == other.Left && Top == other.Top && Width == other.Width
+           && Height == other.Height && Visible == other.Visible;
+}
+
+TfrxBand::TfrxBand(const TfrxBand& other)
+    : Kind(other.Kind), Name(other.Name), Height(other.Height), DataSetName(other.DataSetName),
+      StartNewPage(other.StartNewPage)
+{
+    Objects.reserve(other.Objects.size());
+    for (const auto& object : other.Objects)
+        Objects.push_back(object->Clone());
+}
+
+TfrxBand& TfrxBand::operator=(const TfrxBand& other)
+{
+    if (this != &other)
+        *this = TfrxBand(other);
+    return *this;
+}
+
+bool TfrxBand::operator==(const TfrxBand& other) const
+{
+    return Kind == other.Kind && Name == other.Name && Height == other.Height && DataSetName == other.DataSetName
+           && StartNewPage == other.StartNewPage
+           && std::equal(Objects.begin(), Objects.end(), other.Objects.begin(), other.Objects.end(),
+                         [](const auto& a, const auto& b) { return a->Equals(*b); });
+}
+
+const TfrxBand* TfrxReportPage::FindBand(TfrxBandKind kind) const
+{
+    const auto band = std::find_if(Bands.begin(), Bands.end(), [&](const TfrxBand& b) { return b.Kind == kind; });
+    return band == Bands.end() ? nullptr : &*band;
+}
+
+void TfrxVariables::AddItem(const QString& name, const QString& value)
+{
+    items_.push_back({name, value});
+}
+
+void TfrxVariables::SetValue(const QString& name, const QString& value)
+{
+    const auto item = std::find_if(items_.begin(), items_.end(),
+                                   [&](const TfrxVariable& v) { return !v.IsCategory() && v.Name == name; });
+    if (item == items_.end())
+        AddItem(name, value);
+    else
+        item->Value = value;
+}
+
+const TfrxVariable* TfrxVariables::Find(const QString& name) const
+{
+    const auto item = std::find_if(items_.begin(), items_.end(), [&](const TfrxVariable& v) {
+        return !v.IsCategory() && v.Name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    return item == items_.end() ? nullptr : &*item;
+}

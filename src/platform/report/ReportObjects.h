@@ -1,0 +1,223 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The objects of a report template. Positions and sizes are millimetres;
+// an object's position is relative to the top left corner of its band.
+
+enum class TfrxHAlign { haLeft, haCenter, haRight, haBlock };
+enum class TfrxVAlign { vaTop, vaCenter, vaBottom };
+
+struct TfrxFont {
+    QString Name = QStringLiteral("Arial");
+    double Size = 10;  // points
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    QColor Color = Qt::black;
+
+    bool operator==(const TfrxFont&) const = default;
+};
+
+// Lines drawn along the edges of an object.
+struct TfrxFrame {
+    bool Left = false;
+    bool Top = false;
+    bool Right = false;
+    bool Bottom = false;
+    QColor Color = Qt::black;
+    double Width = 0.2;  // mm
+
+    bool Any() const { return Left || Top || Right || Bottom; }
+    bool operator==(const TfrxFrame&) const = default;
+};
+
+enum class TfrxViewKind { vkMemo, vkPicture, vkLine, vkShape };
+
+class TfrxView {
+public:
+    virtual ~TfrxView() = default;
+    virtual TfrxViewKind Kind() const = 0;
+    virtual std::unique_ptr<TfrxView> Clone() const = 0;
+    virtual bool Equals(const TfrxView& other) const = 0;
+
+    QString Name;
+    double Left = 0;
+    double Top = 0;
+    double Width = 0;
+    double Height = 0;
+    // An expression; the object is left out where it is false. Empty: always shown.
+    QString Visible;
+
+protected:
+    bool SameBase(const TfrxView& other) const;
+};
+
+template <typename TDerived, TfrxViewKind kind>
+class TfrxViewOf : public TfrxView {
+public:
+    static constexpr TfrxViewKind StaticKind = kind;
+    TfrxViewKind Kind() const override { return kind; }
+    std::unique_ptr<TfrxView> Clone() const override
+    {
+        return std::make_unique<TDerived>(static_cast<const TDerived&>(*this));
+    }
+    bool Equals(const TfrxView& other) const override
+    {
+        return other.Kind() == kind && SameBase(other)
+               && static_cast<const TDerived&>(*this).SameOwn(static_cast<const TDerived&>(other));
+    }
+};
+
+// Text with [expressions] inside.
+class TfrxMemoView : public TfrxViewOf<TfrxMemoView, TfrxViewKind::vkMemo> {
+public:
+    QString Text;
+    TfrxFont Font;
+    TfrxHAlign HAlign = TfrxHAlign::haLeft;
+    TfrxVAlign VAlign = TfrxVAlign::vaTop;
+    bool WordWrap = true;
+    TfrxFrame Frame;
+    QColor Fill;  // invalid: transparent
+
+    bool SameOwn(const TfrxMemoView& o) const
+    {
+        return Text == o.Text && Font == o.Font && HAlign == o.HAlign && VAlign == o.VAlign
+               && WordWrap == o.WordWrap && Frame == o.Frame && Fill == o.Fill;
+    }
+};
+
+// A picture from a data field (DataSet, DataField) or from a file in the
+// template's folder (FileName).
+class TfrxPictureView : public TfrxViewOf<TfrxPictureView, TfrxViewKind::vkPicture> {
+public:
+    QString DataSet;
+    QString DataField;
+    QString FileName;
+    bool Stretched = true;
+    bool KeepAspectRatio = true;
+    bool Center = true;
+    TfrxFrame Frame;
+
+    bool SameOwn(const TfrxPictureView& o) const
+    {
+        return DataSet == o.DataSet && DataField == o.DataField && FileName == o.FileName
+               && Stretched == o.Stretched && KeepAspectRatio == o.KeepAspectRatio && Center == o.Center
+               && Frame == o.Frame;
+    }
+};
+
+// A line from (Left, Top) to (Left + Width, Top + Height).
+class TfrxLineView : public TfrxViewOf<TfrxLineView, TfrxViewKind::vkLine> {
+public:
+    QColor Color = Qt::black;
+    double LineWidth = 0.2;  // mm
+
+    bool SameOwn(const TfrxLineView& o) const { return Color == o.Color && LineWidth == o.LineWidth; }
+};
+
+enum class TfrxShapeKind { skRectangle, skRoundRectangle, skEllipse };
+
+class TfrxShapeView : public TfrxViewOf<TfrxShapeView, TfrxViewKind::vkShape> {
+public:
+    TfrxShapeKind Shape = TfrxShapeKind::skRectangle;
+    QColor Color = Qt::black;
+    double LineWidth = 0.2;  // mm
+    QColor Fill;             // invalid: transparent
+
+    bool SameOwn(const TfrxShapeView& o) const
+    {
+        return Shape == o.Shape && Color == o.Color && LineWidth == o.LineWidth && Fill == o.Fill;
+    }
+};
+
+enum class TfrxBandKind { bkReportTitle, bkPageHeader, bkMasterData, bkPageFooter, bkReportSummary };
+
+class TfrxBand {
+public:
+    explicit TfrxBand(TfrxBandKind kind) : Kind(kind) {}
+    TfrxBand(const TfrxBand& other);
+    TfrxBand& operator=(const TfrxBand& other);
+    TfrxBand(TfrxBand&&) = default;
+    TfrxBand& operator=(TfrxBand&&) = default;
+    bool operator==(const TfrxBand& other) const;
+
+    TfrxBandKind Kind;
+    QString Name;
+    double Height = 0;
+    QString DataSetName;       // master data: the user name of its data set
+    bool StartNewPage = false;  // master data: each record after the first begins a page
+    std::vector<std::unique_ptr<TfrxView>> Objects;
+};
+
+enum class TfrxOrientation { poPortrait, poLandscape };
+
+class TfrxReportPage {
+public:
+    bool operator==(const TfrxReportPage&) const = default;
+
+    // The paper as it lies for printing (landscape swaps the sides).
+    double PageWidth() const { return Orientation == TfrxOrientation::poPortrait ? PaperWidth : PaperHeight; }
+    double PageHeight() const { return Orientation == TfrxOrientation::poPortrait ? PaperHeight : PaperWidth; }
+    // The first band of that kind, nullptr when there is none.
+    const TfrxBand* FindBand(TfrxBandKind kind) const;
+
+    QString Name;
+    int Tag = 0;
+    QString PaperSize = QStringLiteral("A4");  // a name only; the sides below count
+    double PaperWidth = 210;
+    double PaperHeight = 297;
+    TfrxOrientation Orientation = TfrxOrientation::poPortrait;
+    double LeftMargin = 10;
+    double TopMargin = 10;
+    double RightMargin = 10;
+    double BottomMargin = 10;
+    std::vector<TfrxBand> Bands;
+};
+
+struct TfrxReportOptions {
+    QString Name;
+    QString Author;
+
+    bool operator==(const TfrxReportOptions&) const = default;
+};
+
+// A variable's value is an expression. An item whose name begins with a
+// blank is a category heading and has no value.
+struct TfrxVariable {
+    QString Name;
+    QString Value;
+
+    bool IsCategory() const { return Name.startsWith(u' '); }
+    bool operator==(const TfrxVariable&) const = default;
+};
+
+class TfrxVariables {
+public:
+    const std::vector<TfrxVariable>& Items() const { return items_; }
+    void Clear() { items_.clear(); }
+    // Appends an item (a category when the name begins with a blank).
+    void AddItem(const QString& name, const QString& value = {});
+    // Sets the value of a variable, appending it when missing.
+    void SetValue(const QString& name, const QString& value);
+    // nullptr when there is no such variable (categories are no variables).
+    const TfrxVariable* Find(const QString& name) const;
+
+    bool operator==(const TfrxVariables&) const = default;
+
+private:
+    std::vector<TfrxVariable> items_;
+};
+
+// What a template file holds.
+struct TfrxTemplate {
+    TfrxReportOptions ReportOptions;
+    TfrxVariables Variables;
+    std::vector<TfrxReportPage> Pages;
+
+    bool operator==(const TfrxTemplate&) const = default;
+};

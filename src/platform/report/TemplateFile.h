@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ReportObjects.h"
+
+#include "platform/text/Exception.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+// A template file that cannot be read: not XML, not a report, or a value
+// that is no number, colour or known name.
+class ETemplateError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The XML of template files ("*.fr3", docs/templates.md).
+namespace TfrxTemplateFile {
+
+// Elements and attributes it does not know are skipped and named in `warnings`.
+TfrxTemplate Read(const QByteArray& xml, QStringList& warnings);
+QByteArray Write(const TfrxTemplate& report);
+
+}  // namespace TfrxTemplateFile

@@ -1,0 +1,170 @@
+#include "TestSupport.h"
+
+#include "platform/report/Expression.h"
+#include "platform/text/FormatSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Fields of one record of "Table1" and variables given as expressions,
+// evaluated the way the report engine does.
+class TestContext : public TfrxExpressionContext {
+public:
+    std::map<QString, QVariant> fields{
+        {QStringLiteral("Adi"), QStringLiteral("ışıl")},
+        {QStringLiteral("Soyadi"), QStringLiteral("Çiğdem")},
+        {QStringLiteral("KimlikNo"), QVariant(qlonglong(12345678901))},
+        {QStringLiteral("BelgeNo"), 42},
+        {QStringLiteral("DogumTarihi"), QDate(2001, 3, 9)},
+        {QStringLiteral("Mezun"), true},
+        {QStringLiteral("BelgeTarihi"), QVariant()},
+    };
+    std::map<QString, QString> variables{
+        {QStringLiteral("Sahip"), QStringLiteral("'Ali''nin'")},
+        {QStringLiteral("Yil"), QStringLiteral("2024")},
+        {QStringLiteral("GelecekYil"), QStringLiteral("Yil + 1")},
+        {QStringLiteral("Dongu"), QStringLiteral("Dongu")},
+        {QStringLiteral("Okul Adi"), QStringLiteral("'Merkez'")},
+    };
+
+    TfrxValue FieldValue(const QString& dataSet, const QString& field) override
+    {
+        if (dataSet != u"Table1" || !fields.contains(field))
+            throw EExpressionError(QStringLiteral("\"%1\" veri kümesinde \"%2\" alanı yok").arg(dataSet, field));
+        return TfrxValue::FromVariant(fields.at(field));
+    }
+    std::optional<TfrxValue> NamedValue(const QString& name) override
+    {
+        if (name == u"Page#")
+            return 3.0;
+        const auto variable = variables.find(name);
+        if (variable == variables.end())
+            return std::nullopt;
+        if (++depth_ > 8)
+            throw EExpressionError(QStringLiteral("döngü"));
+        TfrxValue value = TfrxExpression::Evaluate(variable->second, *this);
+        --depth_;
+        return value;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+TEST(Expression, TextsWithExpressionsInside)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        // fields, in text and inside expressions
+        {"Sayın [Table1.\"Adi\"] [Table1.\"Soyadi\"]", "Sayın ışıl Çiğdem"},
+        {"[<Table1.\"Adi\"> + ' ' + <Table1.\"Soyadi\">]", "ışıl Çiğdem"},
+        {"[Table1.\"KimlikNo\"]", "12345678901"},
+        {"[Table1.\"DogumTarihi\"]", "09.03.2001"},
+        {"[Table1.\"BelgeTarihi\"]", ""},
+        {"[Table1.\"Mezun\"]", "Evet"},
+        // literals and arithmetic
+        {"['it''s']", "it's"},
+        {"[1 + 2 * 3]", "7"},
+        {"[(1 + 2) * 3]", "9"},
+        {"[7 / 2]", "3,5"},
+        {"[-4 + 1]", "-3"},
+        {"['a' + 1]", "a1"},
+        {"[Table1.\"BelgeNo\" + 1]", "43"},
+        // comparisons and logic
+        {"[1 < 2]", "Evet"},
+        {"[2 <= 1]", "Hayır"},
+        {"['a' <> 'b']", "Evet"},
+        {"['b' >= 'a' and not (1 = 2)]", "Evet"},
+        {"[1 > 2 or Table1.\"Mezun\"]", "Evet"},
+        {"[Table1.\"DogumTarihi\" < Date]", "Evet"},
+        // functions
+        {"[UpperCase(Table1.\"Adi\")]", "IŞIL"},
+        {"[UpperCase('istanbul ılıca')]", "İSTANBUL ILICA"},
+        {"[LowerCase('İZMİR IRMAK')]", "izmir ırmak"},
+        {"[Trim('  a b  ')]", "a b"},
+        {"[Copy('Parvolenkista', 6, 5)]", "lenki"},
+        {"[Length('ğüş')]", "3"},
+        {"[Pos('lenk', 'Parvolenkista')]", "6"},
+        {"[Pos('x', 'abc')]", "0"},
+        {"[IIF(Table1.\"Mezun\", 'mezun', 'öğrenci')]", "mezun"},
+        {"[IntToStr(2.6)]", "3"},
+        {"[FormatFloat('0.00', 3.14159)]", "3,14"},
+        {"[FormatFloat('#,##0.00', 1234567.5)]", "1.234.567,50"},
+        {"[FormatDateTime('dd.mm.yyyy', Table1.\"DogumTarihi\")]", "09.03.2001"},
+        {"[FormatDateTime('yyyy', Table1.\"DogumTarihi\")]", "2001"},
+        {"[FormatDateTime('dd.mm.yyyy', Table1.\"BelgeTarihi\")]", ""},
+        {"[DateToStr(Table1.\"DogumTarihi\")]", "09.03.2001"},
+        {"[length('ab')]", "2"},
+        // variables hold expressions
+        {"[Sahip] okulu", "Ali'nin okulu"},
+        {"[Yil + 1]", "2025"},
+        {"[GelecekYil]", "2025"},
+        {"[<Okul Adi>]", "Merkez"},
+        {"Sayfa [Page#]", "Sayfa 3"},
+        // brackets
+        {"['a]'] b", "a] b"},
+        {"no brackets", "no brackets"},
+        {"[1] and [ unmatched", "1 and [ unmatched"},
+    };
+    TestContext context;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            EXPECT_EQ(TfrxExpression::Expand(QString::fromUtf8(c.text), context), QString::fromUtf8(c.expected));
+        } catch (const Exception& error) {
+            ADD_FAILURE() << error.Message().toStdString();
+        }
+    }
+}
+
+TEST(Expression, TodayAndNowAreDates)
+{
+    TestContext context;
+    EXPECT_EQ(TfrxExpression::Expand(QStringLiteral("[Date]"), context), DateToStr(Today()));
+    EXPECT_EQ(TfrxExpression::Expand(QStringLiteral("[FormatDateTime('yyyy', Now)]"), context),
+              QString::number(QDate::currentDate().year()));
+}
+
+TEST(Expression, BadExpressionsSayWhatIsWrong)
+{
+    const struct {
+        const char* expression;
+        const char* said;
+    } cases[] = {
+        {"", "ifade eksik"},
+        {"1 +", "ifade eksik"},
+        {"(1 + 2", "\")\" bekleniyordu"},
+        {"'açık", "kapanmamış metin"},
+        {"1 2", "ifadenin sonunda fazlalık var"},
+        {"Bilinmez", "bilinmeyen ad \"Bilinmez\""},
+        {"Exec('ls')", "bilinmeyen ad \"Exec\""},
+        {"Table1.\"Yok\"", "\"Table1\" veri kümesinde \"Yok\" alanı yok"},
+        {"Table9.\"Adi\"", "\"Table9\" veri kümesinde \"Adi\" alanı yok"},
+        {"1 / 0", "sıfıra bölme"},
+        {"'a' * 2", "\"a\" bir sayı değil"},
+        {"IIF('x', 1, 2)", "\"x\" bir mantıksal değer değil"},
+        {"FormatDateTime('yyyy', 'dün')", "\"dün\" bir tarih değil"},
+        {"Copy('a', 1)", "Copy işlevi 3 değer alır"},
+        {"Dongu", "döngü"},
+        {"1 ; 2", "beklenmeyen karakter \";\""},
+    };
+    TestContext context;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        try {
+            TfrxExpression::Evaluate(QString::fromUtf8(c.expression), context);
+            ADD_FAILURE() << "no error";
+        } catch (const EExpressionError& error) {
+            EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Hatalı ifade [%1]: ").arg(QString::fromUtf8(c.expression))))
+                << error.Message().toStdString();
+            EXPECT_TRUE(error.Message().contains(QString::fromUtf8(c.said))) << error.Message().toStdString();
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include "TableDataSet.h"
+#include "TestSupport.h"
+
+#include "platform/report/Report.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QtEndian>
+
+namespace {
+
+std::unique_ptr<TableDataSet> Students(int count)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({QStringLiteral("Öğrenci %1").arg(i)});
+    return std::make_unique<TableDataSet>(std::vector<TDataSet::TFieldDef>{{"Adi", TFieldType::ftString, 20}}, rows);
+}
+
+std::unique_ptr<TableDataSet> Photos(const QByteArray& photo)
+{
+    return std::make_unique<TableDataSet>(std::vector<TDataSet::TFieldDef>{{"Resim", TFieldType::ftBlob}},
+                                          std::vector<QVariantList>{{photo}});
+}
+
+std::unique_ptr<TfrxMemoView> Memo(const QString& text, double top = 0)
+{
+    auto memo = std::make_unique<TfrxMemoView>();
+    memo->Name = QStringLiteral("Metin");
+    memo->Top = top;
+    memo->Width = 40;
+    memo->Height = 5;
+    memo->Text = text;
+    return memo;
+}
+
+// A small page (100 x 60 mm, 5 mm margins) with one master band on Table1.
+TfrxReportPage SmallPage(double bandHeight, bool newPagePerRecord)
+{
+    TfrxReportPage page;
+    page.PaperWidth = 100;
+    page.PaperHeight = 60;
+    page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 5;
+    TfrxBand& data = page.Bands.emplace_back(TfrxBandKind::bkMasterData);
+    data.Height = bandHeight;
+    data.DataSetName = QStringLiteral("Table1");
+    data.StartNewPage = newPagePerRecord;
+    data.Objects.push_back(Memo(QStringLiteral("[Table1.\"Adi\"]")));
+    return page;
+}
+
+class TextSink : public TfrxPageSink {
+public:
+    void AddPage(TfrxPreparedPage&& page) override
+    {
+        QStringList texts;
+        for (const TfrxDrawItem& item : page.Items)
+            if (const auto* text = std::get_if<TfrxTextItem>(&item))
+                texts << text->Text;
+        pages << texts.join(u'|');
+    }
+    QStringList pages;
+};
+
+TEST(ReportOutput, BandsBreakPagesAndPageNumbersCountThem)
+{
+    const struct {
+        int records;
+        QStringList pages;
+    } cases[] = {
+        {0, {"Başlık|Toplam 0|Sayfa 1 / 1"}},
+        {3, {"Başlık|Öğrenci 1|Öğrenci 2|Öğrenci 3|Toplam 3|Sayfa 1 / 1"}},
+        // 42 mm between the title and the footer: 10 mm rows, 3 under the title, 4 on later pages.
+        {9,
+         {"Başlık|Öğrenci 1|Öğrenci 2|Öğrenci 3|Sayfa 1 / 3", "Öğrenci 4|Öğrenci 5|Öğrenci 6|Öğrenci 7|Sayfa 2 / 3",
+          "Öğrenci 8|Öğrenci 9|Toplam 9|Sayfa 3 / 3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        TfrxReport report;
+        TfrxReportPage page = SmallPage(10, false);
+        TfrxBand& title = page.Bands.emplace_back(TfrxBandKind::bkReportTitle);
+        title.Height = 8;
+        title.Objects.push_back(Memo(QStringLiteral("Başlık")));
+        TfrxBand& summary = page.Bands.emplace_back(TfrxBandKind::bkReportSummary);
+        summary.Height = 4;
+        summary.Objects.push_back(Memo(QStringLiteral("Toplam [Line#]")));
+        TfrxBand& footer = page.Bands.emplace_back(TfrxBandKind::bkPageFooter);
+        footer.Height = 8;
+        footer.Objects.push_back(Memo(QStringLiteral("Sayfa [Page#] / [TotalPages#]")));
+        report.Pages().push_back(std::move(page));
+        auto students = Students(c.records);
+        TfrxDBDataset table1(QStringLiteral("Table1"), students.get());
+        report.AddDataSet(&table1);
+        TextSink sink;
+        EXPECT_EQ(report.Export(sink), c.pages.size());
+        EXPECT_EQ(sink.pages, c.pages);
+        EXPECT_TRUE(report.Warnings().isEmpty());
+    }
+}
+
+// The header of a bitmap claiming 50,000 x 50,000 pixels.
+QByteArray HugeBitmapHeader()
+{
+    QByteArray bytes(54, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    qToLittleEndian<quint32>(54, bytes.data() + 10);
+    qToLittleEndian<quint32>(40, bytes.data() + 14);
+    qToLittleEndian<qint32>(50'000, bytes.data() + 18);
+    qToLittleEndian<qint32>(50'000, bytes.data() + 22);
+    qToLittleEndian<quint16>(1, bytes.data() + 26);
+    qToLittleEndian<quint16>(24, bytes.data() + 28);
+    return bytes;
+}
+
+QByteArray RedJpeg()
+{
+    QImage image(40, 50, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+TEST(ReportOutput, PicturesPaintOrLeaveAnEmptyFrame)
+{
+    const struct {
+        const char* name;
+        QByteArray photo;
+        bool painted;
+    } cases[] = {
+        {"JPEG", RedJpeg(), true},
+        {"broken JPEG", QByteArray("\xFF\xD8\xFF\xE0 not really", 16), false},
+        {"huge bitmap", HugeBitmapHeader(), false},
+        {"no photo", QByteArray(), false},
+    };
+    constexpr double scale = 4;  // pixels per mm
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report;
+        TfrxReportPage page = SmallPage(50, true);
+        auto picture = std::make_unique<TfrxPictureView>();
+        picture->Name = QStringLiteral("Resim");
+        picture->Left = 50;
+        picture->Top = 5;
+        picture->Width = picture->Height = 30;
+        picture->DataSet = QStringLiteral("Table3");
+        picture->DataField = QStringLiteral("Resim");
+        page.Bands[0].Objects.push_back(std::move(picture));
+        report.Pages().push_back(std::move(page));
+        auto students = Students(2);
+        auto photos = Photos(c.photo);
+        TfrxDBDataset table1(QStringLiteral("Table1"), students.get());
+        TfrxDBDataset table3(QStringLiteral("Table3"), photos.get());
+        table3.RangeBegin = TfrxRange::rgCurrent;
+        report.AddDataSet(&table1);
+        report.AddDataSet(&table3);
+
+        ASSERT_TRUE(report.PrepareReport());
+        ASSERT_EQ(report.PagesCount(), 2);
+        EXPECT_EQ(report.PageSize(1), QSizeF(100, 60));
+        QImage image(400, 240, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        report.DrawPage(1, painter, scale);
+        painter.end();
+        const QColor centre = image.pixelColor(QPointF(70 * scale, 25 * scale).toPoint());
+        const QColor leftEdge = image.pixelColor(QPointF(55 * scale, 25 * scale).toPoint());
+        if (c.painted) {
+            EXPECT_GT(centre.red(), 200);
+            EXPECT_LT(centre.green(), 60);
+        } else {
+            EXPECT_EQ(centre, QColor(Qt::white));
+            EXPECT_LT(leftEdge.lightness(), 200);  // the empty frame, a thin grey line at this scale
+        }
+    }
+}
+
+TEST(ReportOutput, JpegPagesAreNumberedOnlyWhenThereAreSeveral)
+{
+    const struct {
+        int records;
+        QStringList files;
+    } cases[] = {{1, {"sayfa.jpg"}}, {3, {"sayfa_1.jpg", "sayfa_2.jpg", "sayfa_3.jpg"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        TestFolder folder;
+        TfrxReport report;
+        report.Pages().push_back(SmallPage(10, true));
+        report.Pages()[0].Orientation = TfrxOrientation::poLandscape;
+        auto students = Students(c.records);
+        TfrxDBDataset table1(QStringLiteral("Table1"), students.get());
+        report.AddDataSet(&table1);
+        QStringList expected;
+        for (const QString& file : c.files)
+            expected << folder.Path(file);
+        EXPECT_EQ(report.ExportToJpeg(folder.Path("sayfa.jpg"), 127), expected);
+        for (const QString& file : expected) {
+            const QImage image(file);
+            EXPECT_EQ(image.size(), QSize(300, 500)) << file.toStdString();  // 60 x 100 mm at 127 dpi
+        }
+    }
+}
+
+TEST(ReportOutput, PdfExportRefusesAnEmptyTemplateAndAnUnwritableFile)
+{
+    TestFolder folder;
+    TfrxReport report;
+    EXPECT_THROW(report.ExportToPdf(folder.Path("bos.pdf")), Exception);
+    report.Pages().push_back(SmallPage(10, false));
+    try {
+        report.ExportToPdf(folder.Path("yok/rapor.pdf"));
+        ADD_FAILURE() << "no error";
+    } catch (const EFileError& error) {
+        EXPECT_TRUE(error.Message().startsWith("Rapor yazdırılamıyor")) << error.Message().toStdString();
+    }
+    EXPECT_EQ(report.ExportToPdf(folder.Path("rapor.pdf")), 1);
+    EXPECT_TRUE(folder.Read("rapor.pdf").startsWith("%PDF-"));
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "TestSupport.h"
+
+#include "db/fEdbModule.h"
+#include "db/fEdbTables.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+struct TStudent {
+    const char* adi;
+    const char* soyadi;
+    qlonglong kimlikNo;
+    const char* babaAdi;
+    const char* anneAdi;
+    const char* dogumYeri;
+    QDate dogumTarihi;
+    QDate belgeTarihi;
+    int belgeNo;
+};
+
+const TStudent Students[] = {
+    {"Ayşe Çağla", "Öztürk", 12345678901, "Mehmet Ali", "Gülşen", "İzmir", {2001, 3, 9}, {2024, 6, 14}, 101},
+    {"İsmail", "Işık", 23456789012, "Ömer", "Şükran", "Iğdır", {1999, 12, 31}, {2024, 6, 15}, 102},
+    {"Şükrü", "Ilıca", 34567890123, "Ümit", "Çiçek", "Muğla", {2003, 1, 2}, {2024, 7, 1}, 103},
+};
+const QString School = QStringLiteral("Şehit Ömer Halisdemir Mesleki Eğitim Merkezi");
+
+// A photo of its own for each student.
+QByteArray Photo(int student)
+{
+    QImage image(120, 160, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(student * 90 % 360, 200, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+// A local database of data folder "2024" with the program's tables, filled
+// through the engine, printed by the support tool as support staff run it.
+class ShippedTemplates : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        module_ = std::make_unique<TEdbModule>(folder_.Path(""));
+        module_->DatabaseCreate(*module_->DBDataDir, QStringLiteral("2024"));
+        fEdbTables::CreateDataTables(*module_->DBDataDir);
+    }
+
+    EngineConnection& Db() { return module_->DBDataDir->Connection(); }
+
+    void AddParameters(bool withPhotos)
+    {
+        Db().Execute(QStringLiteral(
+                         "INSERT INTO Parametreler (OkulunAdi, OkulunIli, OkulMuduru, MudurUnvani, EgitimMuduru, "
+                         "EgtMdUnvani1, EgtMdUnvani2, ValininAdi, ValiUnvani1, ValiUnvani2, BelgeResimli) VALUES "
+                         "(:Okul, 'Iğdır', 'Hüseyin Yılmaz', 'Okul Müdürü', 'Nur Çelik', 'İl Millî Eğitim', 'Müdürü', "
+                         "'Ahmet Şen', 'Iğdır', 'Valisi', :Resimli)"),
+                     {{QStringLiteral("Okul"), School}, {QStringLiteral("Resimli"), withPhotos}});
+    }
+
+    void AddStudents()
+    {
+        int i = 0;
+        for (const TStudent& s : Students) {
+            ++i;
+            Db().Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (KimlikNo, Adi, Soyadi, BabaAdi, AnneAdi, "
+                                        "DogumYeri, DogumTarihi, OkulunAdi, BelgeSeriNo, BelgeTarihi, BelgeNo, "
+                                        "MeslekAlani, MeslekDali) VALUES (:KimlikNo, :Adi, :Soyadi, :BabaAdi, "
+                                        ":AnneAdi, :DogumYeri, :DogumTarihi, :Okul, :Seri, :BelgeTarihi, :BelgeNo, "
+                                        "'Bilişim Teknolojileri', 'Web Programcılığı')"),
+                         {{QStringLiteral("KimlikNo"), s.kimlikNo},
+                          {QStringLiteral("Adi"), QString::fromUtf8(s.adi)},
+                          {QStringLiteral("Soyadi"), QString::fromUtf8(s.soyadi)},
+                          {QStringLiteral("BabaAdi"), QString::fromUtf8(s.babaAdi)},
+                          {QStringLiteral("AnneAdi"), QString::fromUtf8(s.anneAdi)},
+                          {QStringLiteral("DogumYeri"), QString::fromUtf8(s.dogumYeri)},
+                          {QStringLiteral("DogumTarihi"), s.dogumTarihi},
+                          {QStringLiteral("Okul"), School},
+                          {QStringLiteral("Seri"), QStringLiteral("A-%1").arg(i)},
+                          {QStringLiteral("BelgeTarihi"), s.belgeTarihi},
+                          {QStringLiteral("BelgeNo"), s.belgeNo}});
+            Db().Execute(QStringLiteral("INSERT INTO OgrenciResimleri (KayitNo, Resim) VALUES (:KayitNo, :Resim)"),
+                         {{QStringLiteral("KayitNo"), i}, {QStringLiteral("Resim"), Photo(i)}});
+        }
+    }
+
+    struct TPdf {
+        QString text;  // blanks and line breaks as single blanks
+        int pages;
+        int jpegImages;
+    };
+
+    TPdf Render(const char* templateName)
+    {
+        const QString pdf = folder_.Path("out.pdf");
+        QFile::remove(pdf);
+        const QString output =
+            Run(PARVO_TOOL, {"render", QDir(PARVO_TEMPLATES).filePath(QString::fromLatin1(templateName)),
+                             folder_.Path("2024"), pdf});
+        QString text = Run("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+        const int pages = int(text.count(u'\f'));
+        text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+        const QString images = Run("pdfimages", {"-list", pdf});
+        return {text, pages, int(images.count(QRegularExpression(QStringLiteral("\\bjpeg\\b"))))};
+    }
+
+    static QString Run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60'000)) << program.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
+                                          << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    TestFolder folder_;
+    std::unique_ptr<TEdbModule> module_;
+};
+
+QString Date(QDate date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+
+TEST_F(ShippedTemplates, CertificateGivesAPagePerStudentWithDataSignaturesAndPhoto)
+{
+    for (const bool withPhotos : {true, false}) {
+        SCOPED_TRACE(withPhotos ? "with photos" : "without photos");
+        Db().Execute(QStringLiteral("DELETE FROM Parametreler"));
+        AddParameters(withPhotos);
+        if (withPhotos)
+            AddStudents();
+        const TPdf pdf = Render("Sertifika.fr3");
+        EXPECT_EQ(pdf.pages, 3);
+        EXPECT_EQ(pdf.jpegImages, withPhotos ? 3 : 0);
+        for (const char* signature : {"Hüseyin Yılmaz", "Okul Müdürü", "Nur Çelik", "İl Millî Eğitim Müdürü",
+                                      "Ahmet Şen", "Iğdır Valisi", "MESLEKİ EĞİTİM SERTİFİKASI"})
+            EXPECT_EQ(pdf.text.count(QString::fromUtf8(signature)), 3) << signature;
+        EXPECT_GE(pdf.text.count(School), 3);
+        for (const TStudent& s : Students) {
+            const QString name = QString::fromUtf8(s.adi) + u' ' + QLocale(QLocale::Turkish).toUpper(QString::fromUtf8(s.soyadi));
+            EXPECT_TRUE(pdf.text.contains(name)) << name.toStdString();
+            for (const QString& value : {QString::number(s.kimlikNo), QString::fromUtf8(s.babaAdi),
+                                         QString::fromUtf8(s.anneAdi),
+                                         QString::fromUtf8(s.dogumYeri) + " / " + Date(s.dogumTarihi),
+                                         Date(s.belgeTarihi), QString::number(s.belgeNo)})
+                EXPECT_TRUE(pdf.text.contains(value)) << value.toStdString();
+        }
+        for (const char* value : {"A-1", "A-3", "Bilişim Teknolojileri", "Web Programcılığı"})
+            EXPECT_TRUE(pdf.text.contains(QString::fromUtf8(value))) << value;
+    }
+}
+
+TEST_F(ShippedTemplates, StudentListHasALinePerStudentAndPageNumbers)
+{
+    AddParameters(true);
+    AddStudents();
+    const TPdf pdf = Render("OgrenciListesi.fr3");
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_EQ(pdf.jpegImages, 0);
+    for (const char* heading : {"MEZUN ÖĞRENCİ LİSTESİ", "T.C. Kimlik No", "Adı Soyadı", "Sayfa 1 / 1"})
+        EXPECT_TRUE(pdf.text.contains(QString::fromUtf8(heading))) << heading;
+    EXPECT_TRUE(pdf.text.contains(School));
+    int line = 0;
+    for (const TStudent& s : Students) {
+        const QString row = QStringLiteral("%1 %2 %3 %4").arg(++line).arg(s.kimlikNo).arg(QString::fromUtf8(s.adi),
+                                                                                         QString::fromUtf8(s.soyadi));
+        EXPECT_TRUE(pdf.text.contains(row)) << row.toStdString();
+        EXPECT_TRUE(pdf.text.contains(Date(s.belgeTarihi)));
+    }
+}
+
+TEST_F(ShippedTemplates, NoStudentsStillGivesThePages)
+{
+    AddParameters(true);
+    const struct {
+        const char* name;
+        const char* shows;
+    } cases[] = {{"Sertifika.fr3", ""}, {"OgrenciListesi.fr3", "Sayfa 1 / 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPdf pdf = Render(c.name);
+        EXPECT_EQ(pdf.pages, 1);
+        EXPECT_TRUE(pdf.text.contains(QString::fromUtf8(c.shows)));
+    }
+}
+
+TEST_F(ShippedTemplates, ToolRefusesAFolderWithoutADatabase)
+{
+    QProcess process;
+    process.start(PARVO_TOOL, {"render", QDir(PARVO_TEMPLATES).filePath("Sertifika.fr3"), folder_.Path("yok"),
+                               folder_.Path("out.pdf")});
+    ASSERT_TRUE(process.waitForFinished(60'000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("bir veritabanı klasörü değil"));
+    EXPECT_FALSE(QFile::exists(folder_.Path("out.pdf")));
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "TestSupport.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/TemplateFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace {
+
+// A template with every kind of object and every attribute away from its default.
+TfrxTemplate FullTemplate()
+{
+    TfrxTemplate report;
+    report.ReportOptions = {QStringLiteral("Deneme"), QStringLiteral("Parvolenkista")};
+    report.Variables.AddItem(QStringLiteral(" Program değişkenleri"));
+    report.Variables.AddItem(QStringLiteral("Okul"), QStringLiteral("'Ali''nin <okulu> & \"evi\"'"));
+    TfrxReportPage page;
+    page.Name = QStringLiteral("Sayfa1");
+    page.Tag = 65793;
+    page.PaperSize = QStringLiteral("A5");
+    page.PaperWidth = 148;
+    page.PaperHeight = 210;
+    page.Orientation = TfrxOrientation::poLandscape;
+    page.LeftMargin = 12.5;
+    page.TopMargin = 7;
+    page.RightMargin = 0;
+    page.BottomMargin = 20;
+
+    TfrxBand data(TfrxBandKind::bkMasterData);
+    data.Name = QStringLiteral("Veri");
+    data.Height = 12.25;
+    data.DataSetName = QStringLiteral("Table1");
+    data.StartNewPage = true;
+    auto memo = std::make_unique<TfrxMemoView>();
+    memo->Name = QStringLiteral("Ad");
+    memo->Left = 1.5;
+    memo->Top = 2;
+    memo->Width = 80;
+    memo->Height = 6;
+    memo->Visible = QStringLiteral("<Table1.\"Mezun\">");
+    memo->Text = QStringLiteral("Satır 1\n[Table1.\"Adi\"] ğüşıöç");
+    memo->Font = {QStringLiteral("Times New Roman"), 11.5, true, true, true, QColor(0x12, 0x34, 0x56)};
+    memo->HAlign = TfrxHAlign::haBlock;
+    memo->VAlign = TfrxVAlign::vaBottom;
+    memo->WordWrap = false;
+    memo->Frame = {true, false, true, true, QColor(Qt::red), 0.5};
+    memo->Fill = QColor(0xee, 0xee, 0xee);
+    data.Objects.push_back(std::move(memo));
+    auto picture = std::make_unique<TfrxPictureView>();
+    picture->Name = QStringLiteral("Resim");
+    picture->Width = picture->Height = 30;
+    picture->DataSet = QStringLiteral("Table3");
+    picture->DataField = QStringLiteral("Resim");
+    picture->FileName = QStringLiteral("logo.png");
+    picture->Stretched = picture->KeepAspectRatio = picture->Center = false;
+    picture->Frame.Top = true;
+    data.Objects.push_back(std::move(picture));
+    auto line = std::make_unique<TfrxLineView>();
+    line->Name = QStringLiteral("Cizgi");
+    line->Width = 100;
+    line->Color = QColor(Qt::blue);
+    line->LineWidth = 1;
+    data.Objects.push_back(std::move(line));
+    auto shape = std::make_unique<TfrxShapeView>();
+    shape->Name = QStringLiteral("Kutu");
+    shape->Width = shape->Height = 5;
+    shape->Shape = TfrxShapeKind::skEllipse;
+    shape->Fill = QColor(Qt::yellow);
+    data.Objects.push_back(std::move(shape));
+
+    for (const TfrxBandKind kind : {TfrxBandKind::bkReportTitle, TfrxBandKind::bkPageHeader})
+        page.Bands.emplace_back(kind).Height = 10;
+    page.Bands.push_back(std::move(data));
+    for (const TfrxBandKind kind : {TfrxBandKind::bkPageFooter, TfrxBandKind::bkReportSummary})
+        page.Bands.emplace_back(kind).Height = 8;
+    report.Pages.push_back(page);
+    report.Pages.push_back(TfrxReportPage{});
+    return report;
+}
+
+TEST(TemplateFile, WritesAndReadsBackEveryAttribute)
+{
+    const TfrxTemplate original = FullTemplate();
+    const QByteArray written = TfrxTemplateFile::Write(original);
+    QStringList warnings;
+    const TfrxTemplate read = TfrxTemplateFile::Read(written, warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(read == original);
+    EXPECT_EQ(TfrxTemplateFile::Write(read), written);
+}
+
+TEST(TemplateFile, ShippedTemplatesLoadCleanAndSaveByteForByte)
+{
+    TestFolder folder;
+    for (const char* name : {"Sertifika.fr3", "OgrenciListesi.fr3"}) {
+        SCOPED_TRACE(name);
+        const QString file = QDir(PARVO_TEMPLATES).filePath(QString::fromLatin1(name));
+        TfrxReport report;
+        report.LoadFromFile(file);
+        EXPECT_TRUE(report.Warnings().isEmpty()) << report.Warnings().join(u'\n').toStdString();
+        EXPECT_EQ(report.FileName(), file);
+        EXPECT_EQ(report.ReportOptions().Author, "Parvolenkista");
+        ASSERT_EQ(report.Pages().size(), 1u);
+        EXPECT_EQ(report.Pages()[0].Tag, 65793);
+        report.SaveToFile(folder.Path("saved.fr3"));
+        EXPECT_EQ(QString::fromUtf8(folder.Read("saved.fr3")), QString::fromUtf8(TestFolder::ReadFile(file)));
+    }
+}
+
+TEST(TemplateFile, MissingFileLeavesAnEmptyReport)
+{
+    TestFolder folder;
+    TfrxReport report;
+    report.Template() = FullTemplate();
+    report.LoadFromFile(folder.Path("yok.fr3"));
+    EXPECT_TRUE(report.Pages().empty());
+    EXPECT_TRUE(report.Variables().Items().empty());
+    EXPECT_EQ(report.FileName(), folder.Path("yok.fr3"));
+    EXPECT_FALSE(report.PrepareReport());
+}
+
+TEST(TemplateFile, DamagedFilesThrowATurkishErrorAndLeaveTheReportEmpty)
+{
+    const struct {
+        const char* xml;
+        const char* said;
+    } cases[] = {
+        {"", "bir rapor şablonu değil"},
+        {"PK\x03\x04 binary", "bir rapor şablonu değil"},
+        {"<Rapor Version=\"1\"/>", "bir rapor şablonu değil"},
+        {"<TfrxReport Version=\"9\"/>", "bilinmeyen sürüm \"9\""},
+        {"<TfrxReport Version=\"1\"><Page>", "satır 1"},
+        {"<TfrxReport Version=\"1\"><Page Tag=\"x\"/></TfrxReport>", "\"Tag\" özelliği geçersiz: \"x\""},
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"Detail\" Height=\"1\"/></Page></TfrxReport>",
+         "\"Kind\" özelliği geçersiz"},
+        {"<TfrxReport Version=\"1\"><Page><Band Height=\"1\"/></Page></TfrxReport>", "türü (Kind) yok"},
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"1\"><Memo Left=\"1,5\"/></Band></Page>"
+         "</TfrxReport>",
+         "\"Left\" özelliği geçersiz: \"1,5\""},
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"1\"><Memo Fill=\"kırmızı\"/></Band>"
+         "</Page></TfrxReport>",
+         "\"Fill\" özelliği geçersiz"},
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"1\"><Memo Frame=\"Left,Middle\"/>"
+         "</Band></Page></TfrxReport>",
+         "\"Frame\" özelliği geçersiz"},
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"1\" StartNewPage=\"yes\"/></Page>"
+         "</TfrxReport>",
+         "\"StartNewPage\" özelliği geçersiz"},
+    };
+    TestFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        folder.Write("bozuk.fr3", c.xml);
+        TfrxReport report;
+        report.Template() = FullTemplate();
+        try {
+            report.LoadFromFile(folder.Path("bozuk.fr3"));
+            ADD_FAILURE() << "no error";
+        } catch (const ETemplateError& error) {
+            EXPECT_TRUE(error.Message().startsWith("\"bozuk.fr3\": Rapor şablonu bozuk")) << error.Message().toStdString();
+            EXPECT_TRUE(error.Message().contains(QString::fromUtf8(c.said))) << error.Message().toStdString();
+        }
+        EXPECT_TRUE(report.Pages().empty());
+    }
+}
+
+TEST(TemplateFile, UnknownElementsAndAttributesAreSkippedWithWarnings)
+{
+    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<TfrxReport Version="1" Designer="x">
+  <ReportOptions Name="R" Author="A" Password="gizli"/>
+  <Script>Exec('rm -rf /')</Script>
+  <Page Tag="7" Columns="2">
+    <Band Kind="MasterData" Height="10" DataSet="Table1">
+      <Memo Name="M" Left="1" Top="2" Width="3" Height="4" Text="a" Rotation="90"/>
+      <Barcode Name="B" Left="1" Top="2" Width="3" Height="4"/>
+    </Band>
+  </Page>
+</TfrxReport>
+)";
+    QStringList warnings;
+    const TfrxTemplate report = TfrxTemplateFile::Read(xml, warnings);
+    const QStringList expected{
+        "Satır 2: <TfrxReport> öğesinin bilinmeyen \"Designer\" özelliği atlandı",
+        "Satır 3: <ReportOptions> öğesinin bilinmeyen \"Password\" özelliği atlandı",
+        "Satır 4: bilinmeyen <Script> öğesi atlandı",
+        "Satır 5: <Page> öğesinin bilinmeyen \"Columns\" özelliği atlandı",
+        "Satır 7: <Memo> öğesinin bilinmeyen \"Rotation\" özelliği atlandı",
+        "Satır 8: bilinmeyen <Barcode> öğesi atlandı",
+    };
+    EXPECT_EQ(warnings, expected);
+    ASSERT_EQ(report.Pages.size(), 1u);
+    EXPECT_EQ(report.Pages[0].Tag, 7);
+    ASSERT_EQ(report.Pages[0].Bands.size(), 1u);
+    ASSERT_EQ(report.Pages[0].Bands[0].Objects.size(), 1u);
+    EXPECT_EQ(report.Pages[0].Bands[0].Objects[0]->Name, "M");
+    EXPECT_EQ(report.ReportOptions.Author, "A");
+}
+
+TEST(Variables, CategoriesAreNoVariablesAndSetValueReplacesOrAppends)
+{
+    TfrxVariables variables;
+    variables.AddItem(QStringLiteral(" Program değişkenleri"));
+    variables.AddItem(QStringLiteral("Okul"), QStringLiteral("'A'"));
+    variables.SetValue(QStringLiteral("Okul"), QStringLiteral("'B'"));
+    variables.SetValue(QStringLiteral("Yil"), QStringLiteral("2024"));
+    ASSERT_EQ(variables.Items().size(), 3u);
+    EXPECT_TRUE(variables.Items()[0].IsCategory());
+    EXPECT_EQ(variables.Find(QStringLiteral(" Program değişkenleri")), nullptr);
+    ASSERT_NE(variables.Find(QStringLiteral("okul")), nullptr);
+    EXPECT_EQ(variables.Find(QStringLiteral("Okul"))->Value, "'B'");
+    EXPECT_EQ(variables.Items()[2].Name, "Yil");
+}
+
+}  // namespace
