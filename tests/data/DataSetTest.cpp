@@ -266,6 +266,109 @@ TEST(DataSet, LocateFindsByTurkishRules)
     }
 }
 
+// Searches keep finding the first record that holds the value while records
+// are appended, inserted, changed, deleted and read again.
+TEST(DataSet, LocateFollowsChangedRecords)
+{
+    MemoryDataSet data;
+    data.stored.push_back({4, QStringLiteral("ALİ"), QDate(2005, 3, 1)});
+    data.Open();
+    const auto store = [&](int no, const char* name) {
+        data.FieldByName("No").SetAsInteger(no);
+        data.FieldByName("Adi").SetAsString(QString::fromUtf8(name));
+        data.Post();
+    };
+    struct TProbe {
+        const char* field;
+        QVariant value;
+        TLocateOptions options;
+        int found;  // No of the record, 0 when none
+    };
+    const TLocateOptions folded{true, false};
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::vector<TProbe> probes;
+    } steps[] = {
+        {"opened", [] {},
+         {{"Adi", QStringLiteral("ali"), folded, 1}, {"Adi", QStringLiteral("ALİ"), {}, 4}, {"No", 3, {}, 3},
+          {"No", QStringLiteral("4"), {}, 4}, {"Tarih", QDate(2005, 3, 1), {}, 1}, {"Tarih", QVariant(), {}, 2}}},
+        {"appended",
+         [&] {
+             data.Append();
+             store(5, "Veli");
+         },
+         {{"Adi", QStringLiteral("VELİ"), folded, 5}, {"No", 5LL, {}, 5}, {"Tarih", QVariant(), {}, 2}}},
+        {"first holder renamed",
+         [&] {
+             data.First();
+             data.Edit();
+             store(1, "Can");
+         },
+         {{"Adi", QStringLiteral("ali"), folded, 4}, {"Adi", QStringLiteral("can"), folded, 1}, {"No", 1, {}, 1}}},
+        {"number changed",
+         [&] {
+             data.Locate("No", 3);
+             data.Edit();
+             store(7, "İsmail");
+         },
+         {{"No", 3, {}, 0}, {"No", 7, {}, 7}, {"Adi", QStringLiteral("İsmail"), {}, 7}}},
+        {"inserted before the second",
+         [&] {
+             data.Locate("No", 2);
+             data.Insert();
+             store(6, "Can");
+         },
+         {{"No", 2, {}, 2}, {"No", 6, {}, 6}, {"Adi", QStringLiteral("CAN"), folded, 1}, {"No", 7, {}, 7}}},
+        {"first deleted",
+         [&] {
+             data.First();
+             data.Delete();
+         },
+         {{"Adi", QStringLiteral("can"), folded, 6}, {"No", 1, {}, 0}, {"No", 5, {}, 5}}},
+        {"read again", [&] { data.Refresh(); },
+         {{"Adi", QStringLiteral("ali"), folded, 1}, {"No", 3, {}, 3}, {"No", 5, {}, 0}, {"Adi", QStringLiteral("can"), folded, 0}}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        for (const TProbe& probe : step.probes) {
+            SCOPED_TRACE(std::string(probe.field) + " " + probe.value.toString().toStdString());
+            data.Last();
+            EXPECT_EQ(data.Locate(probe.field, probe.value, probe.options), probe.found != 0);
+            if (probe.found)
+                EXPECT_EQ(data.FieldByName("No").AsInteger(), probe.found);
+        }
+    }
+}
+
+// A number the storage gave as text equals the number, as does a number of
+// another type; the first record holding either is found.
+TEST(DataSet, LocateComparesNumbersAcrossTypes)
+{
+    const struct {
+        const char* name;
+        QVariant first;
+        QVariant second;
+    } cases[] = {
+        {"text before number", QStringLiteral("3"), 3},
+        {"number before text", 3, QStringLiteral("3")},
+        {"large before small", 3LL, 3},
+        {"unsigned before signed", 3U, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryDataSet data;
+        data.stored = {{1, QStringLiteral("Bir"), QVariant()}, {c.first, QStringLiteral("İlk"), QVariant()},
+                       {c.second, QStringLiteral("İkinci"), QVariant()}};
+        data.Open();
+        EXPECT_TRUE(data.Locate("No", 3));
+        EXPECT_EQ(data.FieldByName("Adi").AsString(), QStringLiteral("İlk"));
+        EXPECT_TRUE(data.Locate("No", QStringLiteral("1")));
+        EXPECT_EQ(data.RecNo(), 1);
+    }
+}
+
 TEST(DataSet, LinksFollowTheFieldAndWriteBack)
 {
     MemoryDataSet data;
@@ -296,12 +399,21 @@ TEST(DataSet, LinksFollowTheFieldAndWriteBack)
     EXPECT_EQ(data.FieldByName("Adi").AsString(), QStringLiteral("Işıl Su"));
     EXPECT_EQ(shown, QStringLiteral("Işıl Su"));
 
-    // Controls that are disabled hear nothing until they are enabled again.
-    data.DisableControls();
-    data.Last();
-    EXPECT_EQ(shown, QStringLiteral("Işıl Su"));
-    data.EnableControls();
+    // Disabled controls show nothing new until they are enabled again, yet
+    // an edit they hold still reaches the record when it is stored.
+    EXPECT_TRUE(link.Edit());
+    typed = QStringLiteral("Işıl Nur");
+    link.Modified();
+    {
+        const TControlsPause paused(data);
+        data.Last();
+        EXPECT_EQ(shown, QStringLiteral("Işıl Su"));
+        EXPECT_EQ(editingChanges, 3);
+    }
     EXPECT_EQ(shown, QStringLiteral("İsmail"));
+    EXPECT_EQ(editingChanges, 4);
+    data.Prior();
+    EXPECT_EQ(shown, QStringLiteral("Işıl Nur"));
 
     data.Close();
     EXPECT_EQ(shown, "");

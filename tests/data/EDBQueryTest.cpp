@@ -144,6 +144,24 @@ TEST_P(QueryTest, DetailFollowsItsMaster)
     students.First();
     students.Last();
     EXPECT_EQ(photos.FieldByName("Resim").AsBytes(), QByteArray("foto-3"));
+
+    // With the students' controls disabled the photos still follow; the
+    // controls catch up once, and the photos are not read again for that.
+    int photoReads = 0;
+    photos.AfterOpen = [&](TDataSet&) { ++photoReads; };
+    int shown = 0;
+    QObject::connect(&source, &TDataSource::DataChange, [&] { ++shown; });
+    {
+        const TControlsPause paused(students);
+        students.First();
+        EXPECT_TRUE(photos.IsEmpty());
+        students.Next();
+        EXPECT_EQ(photos.FieldByName("Resim").AsBytes(), QByteArray("foto-2"));
+        EXPECT_EQ(shown, 0);
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(photoReads, 2);
+    EXPECT_EQ(photos.FieldByName("Resim").AsBytes(), QByteArray("foto-2"));
 }
 
 TEST_P(QueryTest, OtherResultsAreReadOnlyCopiesAndCloseWithTheirDatabase)

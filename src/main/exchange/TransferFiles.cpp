@@ -70,6 +70,7 @@ void TAnaForm::BtnDataGonderClick()
             packet.FieldDefs().Add(PhotoField, TFieldType::ftBlob, 0, false);
             packet.CreateDataSet();
             const std::size_t photoIndex = packet.Fields().size() - 1;
+            const TControlsPause quiet(*QueryOgrenciler);
             for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
                 pump.Run();
                 packet.Append();
@@ -104,6 +105,7 @@ void TAnaForm::BtnDataAktarClick()
     TField& belgeNo = QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo"));
     // One commit for the whole file; a failing student still keeps those before it.
     EdbModule->DBDataDir->Connection().InBatchDo([&] {
+        const TControlsPause quiet(*QueryOgrenciler);
         for (packet.First(); !packet.Eof(); packet.Next()) {
             pump.Run();
             if (QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), packet.FieldByName(QStringLiteral("KimlikNo")).AsLargeInt()))

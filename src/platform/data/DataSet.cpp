@@ -2,21 +2,68 @@
 
 #include "platform/engine/TurkishText.h"
 
+#include <algorithm>
+
+namespace {
+
+// What Locate accepts in the key column, and what an index may look up for
+// it (no key: every record is tested).
+struct TLocateTest {
+    std::function<bool(const QVariant&)> Matches;
+    std::optional<TLocateIndex::TKey> Key;
+    QVariant Sought;
+};
+
+TLocateTest LocateTestOf(const TField& field, const QVariant& value, TLocateOptions options)
+{
+    if (value.isNull())
+        return {[](const QVariant& stored) { return stored.isNull(); }, std::nullopt, {}};
+    if (field.IsText()) {
+        const QString needle = options.CaseInsensitive ? TurkishText::Fold(value.toString()) : value.toString();
+        const auto matches = [needle, options](const QVariant& stored) {
+            if (stored.isNull())
+                return false;
+            const QString text = options.CaseInsensitive ? TurkishText::Fold(stored.toString()) : stored.toString();
+            return options.PartialKey ? text.startsWith(needle) : text == needle;
+        };
+        if (options.PartialKey)
+            return {matches, std::nullopt, {}};
+        return {matches, options.CaseInsensitive ? TLocateIndex::TKey::FoldedText : TLocateIndex::TKey::Text, needle};
+    }
+    QVariant wanted;
+    try {
+        wanted = field.Converted(value);
+    } catch (const EDatabaseError&) {
+        return {[](const QVariant&) { return false; }, std::nullopt, {}};  // no record holds a value the field cannot
+    }
+    return {[wanted](const QVariant& stored) { return stored == wanted; }, TLocateIndex::TKey::Value, wanted};
+}
+
+}  // namespace
+
 TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
 
 TDataSet::~TDataSet() = default;
 
+void TDataSet::NotifyControls(TDataEvent event, TField* field)
+{
+    if (disableCount_ == 0 || event == TDataEvent::deUpdateRecord)
+        emit Notified(event, field);
+}
+
 void TDataSet::Notify(TDataEvent event, TField* field)
 {
-    if (disableCount_ == 0)
-        emit Notified(event, field);
+    NotifyControls(event, field);
+    if (event == TDataEvent::deRecordChange || event == TDataEvent::deDataSetChange || event == TDataEvent::deDataSetScroll)
+        emit CurrentChanged();
 }
 
 void TDataSet::EnableControls()
 {
+    // Details followed all along; only the controls catch up.
     if (disableCount_ > 0 && --disableCount_ == 0) {
-        Notify(TDataEvent::deUpdateState);
-        Notify(TDataEvent::deDataSetChange);
+        NotifyControls(TDataEvent::deUpdateState);
+        NotifyControls(TDataEvent::deDataSetChange);
     }
 }
 
@@ -51,6 +98,7 @@ void TDataSet::SetActive(bool active)
     Fire(BeforeClose);
     InternalClose();
     rows_.clear();
+    locateIndexes_.clear();
     buffer_.clear();
     current_ = -1;
     bof_ = eof_ = true;
@@ -80,6 +128,7 @@ void TDataSet::Load()
         }
     }
     rows_ = std::move(rows);
+    locateIndexes_.clear();
     current_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -259,10 +308,18 @@ void TDataSet::Post()
     if (state_ != (inserting ? TDataSetState::dsInsert : TDataSetState::dsEdit))
         return;  // an error handler settled the record (cancelled, refreshed) and retried nothing
     if (inserting) {
+        const bool appended = insertAt_ == static_cast<qsizetype>(rows_.size());
         rows_.insert(rows_.begin() + insertAt_, buffer_);
         current_ = insertAt_;
+        if (!appended)
+            locateIndexes_.clear();  // the rows after it moved
+        for (TLocateIndex& index : locateIndexes_)
+            index.Append(current_, buffer_);
     } else {
-        rows_[static_cast<std::size_t>(current_)] = buffer_;
+        QVariantList& row = rows_[static_cast<std::size_t>(current_)];
+        for (TLocateIndex& index : locateIndexes_)
+            index.Change(current_, row, buffer_);
+        row = buffer_;
     }
     buffer_.clear();
     modified_ = false;
@@ -299,6 +356,7 @@ void TDataSet::Delete()
     if (current_ < 0 || current_ >= static_cast<qsizetype>(rows_.size()))
         return;  // an error handler refreshed the records
     rows_.erase(rows_.begin() + current_);
+    locateIndexes_.clear();  // the rows after it moved
     buffer_.clear();
     modified_ = false;
     MoveTo(current_);
@@ -335,37 +393,35 @@ bool TDataSet::Locate(const QString& keyField, const QVariant& value, TLocateOpt
     CheckBrowseMode();
     const TField& field = FieldByName(keyField);
     const int column = field.Index();
-    const auto matches = [&]() -> std::function<bool(const QVariant&)> {
-        if (value.isNull())
-            return [](const QVariant& stored) { return stored.isNull(); };
-        if (field.IsText()) {
-            const QString needle = options.CaseInsensitive ? TurkishText::Fold(value.toString()) : value.toString();
-            return [needle, options](const QVariant& stored) {
-                if (stored.isNull())
-                    return false;
-                const QString text = options.CaseInsensitive ? TurkishText::Fold(stored.toString()) : stored.toString();
-                return options.PartialKey ? text.startsWith(needle) : text == needle;
-            };
+    const TLocateTest test = LocateTestOf(field, value, options);
+    const auto matches = [&](qsizetype row) { return test.Matches(rows_[static_cast<std::size_t>(row)].at(column)); };
+    const std::optional<size_t> hash = test.Key ? TLocateIndex::SoughtHash(test.Sought, *test.Key) : std::nullopt;
+    std::optional<qsizetype> found;
+    if (hash) {
+        found = LocateIndex(column, *test.Key).First(*hash, matches);
+    } else {
+        for (qsizetype row = 0; !found && row < static_cast<qsizetype>(rows_.size()); ++row) {
+            if (matches(row))
+                found = row;
         }
-        QVariant wanted;
-        try {
-            wanted = field.Converted(value);
-        } catch (const EDatabaseError&) {
-            return [](const QVariant&) { return false; };  // no record holds a value the field cannot
-        }
-        return [wanted](const QVariant& stored) { return stored == wanted; };
-    }();
-    for (qsizetype i = 0; i < static_cast<qsizetype>(rows_.size()); ++i) {
-        if (!matches(rows_[static_cast<std::size_t>(i)].at(column)))
-            continue;
-        Fire(BeforeScroll);
-        MoveTo(i);
-        bof_ = eof_ = false;
-        Notify(TDataEvent::deDataSetScroll);
-        Fire(AfterScroll);
-        return true;
     }
-    return false;
+    if (!found)
+        return false;
+    Fire(BeforeScroll);
+    MoveTo(*found);
+    bof_ = eof_ = false;
+    Notify(TDataEvent::deDataSetScroll);
+    Fire(AfterScroll);
+    return true;
+}
+
+TLocateIndex& TDataSet::LocateIndex(int column, TLocateIndex::TKey key)
+{
+    const auto held = std::find_if(locateIndexes_.begin(), locateIndexes_.end(),
+                                   [&](const TLocateIndex& index) { return index.Column() == column && index.Key() == key; });
+    if (held != locateIndexes_.end())
+        return *held;
+    return locateIndexes_.emplace_back(column, key, rows_);
 }
 
 void TDataSet::RunWithErrorEvent(const TDataSetErrorEvent& handler, const std::function<void()>& work)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Field.h"
+#include "LocateIndex.h"
 
 #include "platform/text/Exception.h"
 
@@ -83,6 +84,9 @@ public:
     TField* FindField(const QString& name) const;
     TField& FieldByName(const QString& name) const;  // raises EDatabaseError when missing
 
+    // Disabled controls show nothing new until enabled again, then the data
+    // set once; they still write their pending edits when a record is stored.
+    // Detail data sets follow the current record throughout.
     void DisableControls() { ++disableCount_; }
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
@@ -115,7 +119,11 @@ public:
     };
 
 signals:
+    // For controls; while they are disabled only deUpdateRecord is sent.
     void Notified(TDataEvent event, TField* field);
+    // Another record became current or the records changed: what detail
+    // data sets follow, sent also while the controls are disabled.
+    void CurrentChanged();
 
 protected:
     // Reads the records; fills the field definitions and the rows.
@@ -131,19 +139,23 @@ protected:
     // a refresh, -1 when there is none.
     virtual int KeyFieldIndex() const { return -1; }
 
+    // Tells the controls; detail data sets hear of moves and changed records.
     void Notify(TDataEvent event, TField* field = nullptr);
 
 private:
     void Fire(const TDataSetNotifyEvent& event) { if (event) event(*this); }
+    void NotifyControls(TDataEvent event, TField* field = nullptr);
     void SetState(TDataSetState state);
     void CheckActive() const;
     void StartInsert(bool atEnd);
     void MoveTo(qsizetype row);
     void RunWithErrorEvent(const TDataSetErrorEvent& handler, const std::function<void()>& work);
     void Load();
+    TLocateIndex& LocateIndex(int column, TLocateIndex::TKey key);
 
     std::vector<std::unique_ptr<TField>> fields_;
     std::vector<QVariantList> rows_;
+    std::vector<TLocateIndex> locateIndexes_;  // built by searches, kept up by posts
     qsizetype current_ = -1;
     QVariantList buffer_;       // the record being edited or inserted
     qsizetype insertAt_ = -1;   // where an inserted record goes
@@ -152,4 +164,17 @@ private:
     bool eof_ = true;
     bool modified_ = false;
     int disableCount_ = 0;
+};
+
+// Disables a data set's controls for a scope: a loop over many records
+// leaves them be, and they show the outcome once, also after an error.
+class TControlsPause {
+public:
+    explicit TControlsPause(TDataSet& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
+    ~TControlsPause() { dataSet_.EnableControls(); }
+    TControlsPause(const TControlsPause&) = delete;
+    TControlsPause& operator=(const TControlsPause&) = delete;
+
+private:
+    TDataSet& dataSet_;
 };

@@ -9,10 +9,16 @@ void TDataSource::SetDataSet(TDataSet* dataSet)
     if (dataSet_)
         disconnect(dataSet_, nullptr, this, nullptr);
     dataSet_ = dataSet;
-    if (dataSet_)
+    if (dataSet_) {
         connect(dataSet_, &TDataSet::Notified, this, &TDataSource::Relay);
+        connect(dataSet_, &TDataSet::CurrentChanged, this, [this] {
+            if (enabled_)
+                emit MasterChange();
+        });
+    }
     emit StateChange();
     emit DataChange(nullptr);
+    emit MasterChange();
 }
 
 void TDataSource::SetEnabled(bool enabled)
@@ -22,6 +28,7 @@ void TDataSource::SetEnabled(bool enabled)
     enabled_ = enabled;
     emit StateChange();
     emit DataChange(nullptr);
+    emit MasterChange();
 }
 
 TDataSetState TDataSource::State() const

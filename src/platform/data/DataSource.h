@@ -25,6 +25,9 @@ signals:
     void DataChange(TField* field);  // null: the whole record or the records
     void StateChange();
     void UpdateData();               // write pending edits into the fields now
+    // Another record became current or the records changed, also while the
+    // data set's controls are disabled: detail data sets follow.
+    void MasterChange();
 
 private:
     void Relay(TDataEvent event, TField* field);

@@ -92,10 +92,7 @@ void TEDBQuery::SetMasterSource(TDataSource* master)
         disconnect(master_, nullptr, this, nullptr);
     master_ = master;
     if (master_)
-        connect(master_, &TDataSource::DataChange, this, [this](TField* field) {
-            if (!field)
-                MasterChanged();
-        });
+        connect(master_, &TDataSource::MasterChange, this, &TEDBQuery::MasterChanged);
 }
 
 void TEDBQuery::MasterChanged()
