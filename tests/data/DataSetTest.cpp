@@ -336,8 +336,9 @@ TEST(DataSet, LocateFollowsChangedRecords)
             SCOPED_TRACE(std::string(probe.field) + " " + probe.value.toString().toStdString());
             data.Last();
             EXPECT_EQ(data.Locate(probe.field, probe.value, probe.options), probe.found != 0);
-            if (probe.found)
+            if (probe.found) {
                 EXPECT_EQ(data.FieldByName("No").AsInteger(), probe.found);
+            }
         }
     }
 }

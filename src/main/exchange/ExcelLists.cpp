@@ -165,6 +165,7 @@ void TAnaForm::ImportStudentList()
     TMessagePump pump;
     // One commit for the whole list; a failing row still keeps those before it.
     EdbModule->DBDataDir->Connection().InBatchDo([&] {
+        const TControlsPause quiet(students);  // the controls show the outcome once
         for (int row = nextRow(1); !emptyKey(row); row = nextRow(row)) {
             pump.Run();
             if (students.Locate(QStringLiteral("KimlikNo"), cell(row, 2)))
