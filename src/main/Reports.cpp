@@ -3,11 +3,18 @@
 
 #include "fAnaForm.h"
 
+#include "components/DateDir.h"
 #include "components/LibTarvik.h"
 #include "db/fGeneller.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FileDialogFilter.h"
+#include "platform/controls/MessageDlg.h"
+#include "platform/controls/WaitCursor.h"
 #include "platform/data/EDBQuery.h"
+#include "platform/report/Report.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
@@ -29,6 +36,16 @@ QStringList RecordNumbers(const QString& text)
         numbers.append(QString::number(number));
     }
     return numbers;
+}
+
+const TDialogFilter JpegFilter{QStringLiteral("JPEG Dosyası"), QStringLiteral(".jpg"),
+                               QStringLiteral("JPEG Dosyaları (*.jpg)|*.jpg"), 1};
+
+// A refused template: stamped by another program, or by a newer version of this one.
+bool Refused(const QString& author, int tag)
+{
+    return !fGeneller::AllReports && !author.isEmpty() && tag != 0
+           && (author != fGeneller::ReportAuthor || static_cast<qint64>(tag) > static_cast<qint64>(fGeneller::PrgVerInt));
 }
 
 }  // namespace
@@ -78,4 +95,67 @@ void TAnaForm::PrepareReportQuery()
         sql.append(QStringLiteral("WHERE ") + selection);
     QueryOgrenci->SetSQL(sql);
     QueryResim->Close();
+}
+
+void TAnaForm::LoadReport(const QString& fileName, const QString& reportName)
+{
+    frxReport1->LoadFromFile(fileName);
+    frxReport1->SetFileName(fileName);
+    TfrxReportOptions& options = frxReport1->ReportOptions();
+    if (!reportName.isEmpty())
+        options.Name = reportName;
+    else if (options.Name.isEmpty())
+        options.Name = QFileInfo(fileName).completeBaseName();
+    if (!frxReport1->Pages().empty()) {
+        int& tag = frxReport1->Pages().front().Tag;
+        if (Refused(options.Author, tag)) {
+            MessageDlg(this, QStringLiteral("Tamam"), QStringLiteral("Uygun olmayan rapor dosyası\r"), TMsgDlgType::mtCustom,
+                       TMsgDlgBtn::mbOK);
+            throw EAbort();
+        }
+        options.Author = fGeneller::ReportAuthor;
+        tag = static_cast<int>(fGeneller::PrgVerInt);
+    }
+    SetReportVariables();
+}
+
+void TAnaForm::SetReportVariables()
+{
+    const auto text = [](const QString& value) { return LibTarvik::QuoteText(value, u'\''); };
+    const auto number = [](qint64 value) { return QString::number(value); };
+    TfrxVariables& variables = frxReport1->Variables();
+    variables.AddItem(QStringLiteral(" Program değişkenleri"));
+    const TField* paramNo = QueryParametre->Active() ? QueryParametre->FindField(QStringLiteral("KayitNo")) : nullptr;
+    const std::pair<const char*, QString> values[] = {
+        {"IslemTarihi", QString::number(DateDir1->Date(), 'f', 8)},
+        {"IslemYili", number(DateDir1->Year())},
+        {"IslemAyi", number(DateDir1->Month())},
+        {"IslemGunu", number(DateDir1->Day())},
+        {"ProgDir", text(fGeneller::ProgDir)},
+        {"DataDir", text(DateDir1->DataPath())},
+        {"YearDir", text(DateDir1->YearPath())},
+        {"DataName", text(DateDir1->DataDir())},
+        {"YearName", text(DateDir1->YearDir())},
+        {"PrgDataDir", text(fGeneller::PrgDataDir)},
+        {"ProgVerNo", text(fGeneller::PrgVersion)},
+        {"ReportFile", text(frxReport1->FileName())},
+        {"ParamNo", number(paramNo && !paramNo->IsNull() ? paramNo->AsInteger() : 0)},
+    };
+    for (const auto& [name, value] : values)
+        variables.SetValue(QString::fromLatin1(name), value);
+}
+
+void TAnaForm::BtnBelgeOutJPGClick()
+{
+    PrepareReportQuery();
+    LoadReport(fGeneller::PrgDataDir + ComboFormList->currentText(), {});
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    SetDialogFilter(&dialog, JpegFilter, DateDir1->DataPath());
+    dialog.selectFile(frxReport1->ReportOptions().Name + JpegFilter.DefExt);
+    const QStringList chosen = ExecuteFileDialog(dialog);
+    if (chosen.isEmpty())
+        return;
+    const TWaitCursor wait;
+    frxReport1->ExportToJpeg(chosen.first());
 }

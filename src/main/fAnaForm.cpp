@@ -14,6 +14,8 @@
 #include "platform/controls/MessageDlg.h"
 #include "platform/controls/WaitCursor.h"
 #include "platform/data/EDBQuery.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportDataSet.h"
 #include "platform/text/FormatSettings.h"
 
 #include <QCheckBox>
@@ -109,6 +111,14 @@ void TAnaForm::CreateComponents()
                     QString());
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
 
+    frxReport1 = new TfrxReport(this);
+    frxDBDataset1 = new TfrxDBDataset(QStringLiteral("Table1"), QueryOgrenci, this);
+    frxDBDataset2 = new TfrxDBDataset(QStringLiteral("Table2"), QueryParametre, this);
+    frxDBDataset2->RangeBegin = TfrxRange::rgCurrent;
+    frxDBDataset3 = new TfrxDBDataset(QStringLiteral("Table3"), QueryResim, this);
+    for (TfrxDBDataset* dataSet : {frxDBDataset1, frxDBDataset2, frxDBDataset3})
+        frxReport1->AddDataSet(dataSet);
+
     ConnectStudentRecords();
     ConnectPhotos();
     connect(BtnSaveToFile, &QToolButton::clicked, this, &TAnaForm::BtnSaveToFileClick);
@@ -117,6 +127,7 @@ void TAnaForm::CreateComponents()
     BtnOgrenciAktar->installEventFilter(this);
     ComboFormList->OnDropDown = [this] { ComboFormListDropDown(); };
     connect(BtnReportsRefresh, &QPushButton::clicked, this, &TAnaForm::BtnReportsRefreshClick);
+    connect(BtnBelgeOutJPG, &QPushButton::clicked, this, &TAnaForm::BtnBelgeOutJPGClick);
 }
 
 void TAnaForm::FormCreate()

@@ -26,6 +26,8 @@ class TDBImages;
 class TDBNavigator;
 class TEDBQuery;
 class TFileVersion;
+class TfrxDBDataset;
+class TfrxReport;
 class TPassChecker;
 class TRecLister;
 
@@ -86,6 +88,10 @@ public:
     void ComboFormListDropDown();
     void BtnReportsRefreshClick();
     void PrepareReportQuery();
+    // Loads a template of the report folder; a template stamped by another
+    // program or a newer version is refused (after a message, silently).
+    void LoadReport(const QString& fileName, const QString& reportName);
+    void BtnBelgeOutJPGClick();
 
     void SetupQueries();
     void OpenQueries();
@@ -170,6 +176,10 @@ public:
     TRecLister* RecListerKisi;
     TFileVersion* FileVersion1;
     QFileDialog* SaveDialog1;
+    TfrxReport* frxReport1;
+    TfrxDBDataset* frxDBDataset1;  // Table1: the selected students
+    TfrxDBDataset* frxDBDataset2;  // Table2: the current parameters record
+    TfrxDBDataset* frxDBDataset3;  // Table3: the photo of the current Table1 student
     QFileDialog* OpenDialog1;
 
 protected:
@@ -203,6 +213,7 @@ private:
     QString StudentCondition(bool withField) const;
     QString ListsCondition(bool withField) const;
     QString ReportSelection() const;
+    void SetReportVariables();
     void ConnectPhotos();
     void SaveShownPhoto();
     void BtnResimAktarMouseDown(Qt::MouseButton button);

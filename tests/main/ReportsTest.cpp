@@ -1,13 +1,26 @@
 #include "MainWindowFixture.h"
 
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FileDialogFilter.h"
+#include "platform/controls/MessageDlg.h"
 #include "platform/data/EDBQuery.h"
+#include "platform/report/Report.h"
+
+#include <QFileDialog>
+#include <QImage>
 
 #include <QLineEdit>
 
 namespace {
 
-class Reports : public MainWindow {};
+// A message box nobody expects fails the test instead of waiting for a click.
+class Reports : public MainWindow {
+protected:
+    TMessageDlgHookScope unexpected{[](const TMessageDlgRequest& request) {
+        ADD_FAILURE() << "unexpected message: " << request.Text.toStdString();
+        return TModalResult::mrOk;
+    }};
+};
 
 INSTANTIATE_TEST_SUITE_P(Backends, Reports, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return std::string(info.param); });
@@ -90,4 +103,91 @@ TEST_P(Reports, SelectionFollowsTheListsPageFilters)
         form->EditKayitNo->setText(bad);
         EXPECT_THROW(form->PrepareReportQuery(), EConvertError) << bad;
     }
+}
+
+TEST_P(Reports, TemplatesStampedElsewhereOrLaterAreRefused)
+{
+    const int version = static_cast<int>(fGeneller::PrgVerInt);
+    const struct {
+        const char* author;
+        int tag;
+        bool allReports;
+        bool loads;
+    } cases[] = {
+        {"Parvolenkista", version, false, true},   {"Parvolenkista", version + 1, false, false},
+        {"Parvolenkista", version - 1, false, true}, {"Başka Program", 0, false, true},
+        {"Başka Program", 5, false, false},         {"", version + 9, false, true},
+        {"Başka Program", version + 9, true, true},
+    };
+    QDir().mkpath(fGeneller::PrgDataDir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.author) + " " + std::to_string(c.tag));
+        TfrxReport stamped;
+        stamped.Pages().emplace_back();
+        stamped.Pages().front().Tag = c.tag;
+        stamped.ReportOptions().Author = QString::fromUtf8(c.author);
+        const QString file = fGeneller::PrgDataDir + "Deneme.fr3";
+        stamped.SaveToFile(file);
+        fGeneller::AllReports = c.allReports;
+        QStringList shown;
+        const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
+            shown.append(request.Caption + "|" + request.Text);
+            return TModalResult::mrOk;
+        });
+        if (c.loads) {
+            form->LoadReport(file, {});
+            EXPECT_EQ(form->frxReport1->ReportOptions().Author, "Parvolenkista");
+            EXPECT_EQ(form->frxReport1->Pages().front().Tag, version);
+            EXPECT_EQ(form->frxReport1->ReportOptions().Name, "Deneme");
+            EXPECT_TRUE(shown.isEmpty());
+        } else {
+            EXPECT_THROW(form->LoadReport(file, {}), EAbort);
+            EXPECT_EQ(shown, QStringList{"Tamam|Uygun olmayan rapor dosyası\n"});
+        }
+    }
+    fGeneller::AllReports = false;
+
+    // A name that names no file: an empty report that remembers the path.
+    form->LoadReport(fGeneller::PrgDataDir + "Yok.fr3", "Adı");
+    EXPECT_TRUE(form->frxReport1->Pages().empty());
+    EXPECT_EQ(form->frxReport1->FileName(), fGeneller::PrgDataDir + "Yok.fr3");
+    EXPECT_EQ(form->frxReport1->ReportOptions().Name, "Adı");
+}
+
+TEST_P(Reports, ProgramVariablesReachTheTemplateUnchanged)
+{
+    Open("Ali'nin 2024");
+    form->LoadReport(fGeneller::PrgDataDir + "Yok.fr3", {});
+    const TfrxVariables& variables = form->frxReport1->Variables();
+    ASSERT_FALSE(variables.Items().empty());
+    EXPECT_EQ(variables.Items().front().Name, " Program değişkenleri");
+    EXPECT_EQ(variables.Find("DataName")->Value, "'Ali''nin 2024'");
+    EXPECT_EQ(variables.Find("ParamNo")->Value, form->QueryParametre->FieldByName("KayitNo").AsString());
+    EXPECT_EQ(variables.Find("IslemYili")->Value, QString::number(form->DateDir1->Year()));
+}
+
+TEST_P(Reports, CertificatesGoOutAsOneJpegPerStudent)
+{
+    Open("2024");
+    for (const char* name : {"Ayşe", "Işıl", "Ömer"}) {
+        form->QueryOgrenciler->Append();
+        form->QueryOgrenciler->FieldByName("Adi").SetAsString(QString::fromUtf8(name));
+        form->QueryOgrenciler->Post();
+    }
+    QDir().mkpath(fGeneller::PrgDataDir);
+    QFile::copy(QString(PARVO_TEMPLATES) + "/Sertifika.fr3", fGeneller::PrgDataDir + "Sertifika.fr3");
+    const quint32 running = std::exchange(fGeneller::PrgVerInt, 65793);  // the version that stamped the shipped templates
+    form->BtnReportsRefreshClick();
+    ASSERT_EQ(form->ComboFormList->currentText(), "Sertifika.fr3");
+    const QString file = folder.Path("belge.jpg");
+    const TFileDialogHookScope choose([&](QFileDialog&) { return QStringList{file}; });
+    form->BtnBelgeOutJPGClick();
+    for (int page = 1; page <= 3; ++page) {
+        const QImage image(folder.Path(QStringLiteral("belge_%1.jpg").arg(page)));
+        EXPECT_FALSE(image.isNull()) << page;
+        EXPECT_GT(image.height(), image.width()) << "A4 portrait";
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.Path("belge_4.jpg")));
+    EXPECT_FALSE(form->QueryOgrenci->Active()) << "the report closes what it opened";
+    fGeneller::PrgVerInt = running;
 }
