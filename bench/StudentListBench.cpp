@@ -4,18 +4,14 @@
 // Run: build/bench/bench_student_list [rows]
 
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 
-#include "components/DateDir.h"
-#include "db/fEdbModule.h"
-#include "db/fGeneller.h"
-#include "main/fAnaForm.h"
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/workbook/XLSWorkbook.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -55,17 +51,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10'000;
-    QTemporaryDir folder;
-    fGeneller::ProgDir = folder.path() + u'/';
-    QDir::setCurrent(folder.path());
-    TAnaForm form;
-    TEdbModule module(fGeneller::ProgDir);
-    form.show();
-    const QString file = WriteList(folder.filePath(QStringLiteral("liste.xls")), rows);
+    TBenchWindow window;
+    TAnaForm& form = window.Form();
+    const QString file = WriteList(window.File(QStringLiteral("liste.xls")), rows);
     const TFileDialogHookScope choose([&](QFileDialog&) { return QStringList{file}; });
     const TMessageDlgHookScope yes([](const TMessageDlgRequest&) { return TModalResult::mrYes; });
-    form.DateDir1->SetDataDir(QStringLiteral("2024"));
-    form.DateDir1->Execute(false);
 
     QElapsedTimer timer;
     timer.start();
@@ -74,6 +64,5 @@ int main(int argc, char** argv)
     const int imported = form.QueryOgrenciler->RecordCount();
     std::printf("import of %d rows: %.2f s (limit 3 s), %d students stored, peak %ld MB\n", rows, seconds, imported,
                 PeakMegabytes());
-    form.close();
     return imported == rows ? 0 : 1;
 }

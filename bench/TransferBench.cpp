@@ -6,16 +6,12 @@
 // Run: build/bench/bench_transfer [students]
 
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 
-#include "components/DateDir.h"
-#include "db/fEdbModule.h"
-#include "db/fGeneller.h"
-#include "main/fAnaForm.h"
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/data/EDBQuery.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -62,24 +58,17 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int students = argc > 1 ? std::atoi(argv[1]) : 10'000;
-    QTemporaryDir folder;
-    fGeneller::ProgDir = folder.path() + u'/';
-    QDir::setCurrent(folder.path());
-    TAnaForm form;
-    TEdbModule module(fGeneller::ProgDir);
-    form.show();
-    const QString file = folder.filePath(QStringLiteral("transfer.cds"));
+    TBenchWindow window;
+    TAnaForm& form = window.Form();
+    const QString file = window.File(QStringLiteral("transfer.cds"));
     const TFileDialogHookScope choose([&](QFileDialog&) { return QStringList{file}; });
 
-    form.DateDir1->SetDataDir(QStringLiteral("2024"));
-    form.DateDir1->Execute(false);
-    FillStudents(module.DBDataDir->Connection(), students, &PhotoOf);
+    FillStudents(window.Module().DBDataDir->Connection(), students, &PhotoOf);
     form.QueryOgrenciler->Refresh();
     const long before = PeakMegabytes();
     const TStep write = Measure([&] { form.BtnDataGonderClick(); });
 
-    form.DateDir1->SetDataDir(QStringLiteral("2025"));
-    form.DateDir1->Execute(false);
+    window.Open(QStringLiteral("2025"));
     const TStep merge = Measure([&] { form.BtnDataAktarClick(); });
     const int merged = form.QueryOgrenciler->RecordCount();
 
@@ -89,6 +78,5 @@ int main(int argc, char** argv)
     std::printf("write: %.2f s, peak %ld MB\n", write.Seconds, write.PeakMegabytes);
     std::printf("merge: %.2f s, peak %ld MB (%d students merged)\n", merge.Seconds, merge.PeakMegabytes, merged);
     std::printf("merge / write: %.2fx (limit 2x)\n", merge.Seconds / write.Seconds);
-    form.close();
     return merged == students ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "platform/controls/MessageDlg.h"
 #include "platform/controls/WaitCursor.h"
 #include "platform/data/EDBQuery.h"
+#include "platform/engine/SqlLexer.h"
 #include "platform/report/Report.h"
 
 #include <QFileDialog>
@@ -18,8 +19,6 @@
 #include <QLineEdit>
 
 namespace {
-
-QString Literal(const QString& text) { return LibTarvik::QuoteText(text, u'\''); }
 
 // The record numbers typed on the lists page: whole numbers separated by
 // commas, blanks around them allowed.
@@ -75,7 +74,7 @@ QString TAnaForm::ReportSelection() const
                                                  {QStringLiteral("MeslekDali"), ComboDallar->currentText()}};
     for (const auto& [column, text] : equal) {
         if (!text.isEmpty())
-            parts.append(QStringLiteral("(%1 = %2)").arg(column, Literal(text)));
+            parts.append(QStringLiteral("(%1 = %2)").arg(column, QuoteSqlString(text)));
     }
     if (!EditKayitNo->text().isEmpty())
         parts.append(QStringLiteral("(KayitNo IN (%1))").arg(RecordNumbers(EditKayitNo->text()).join(QStringLiteral(", "))));

@@ -11,6 +11,7 @@
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/MessageDlg.h"
 #include "platform/data/EDBQuery.h"
+#include "platform/engine/SqlLexer.h"
 
 #include <QPushButton>
 
@@ -19,15 +20,13 @@ namespace {
 const std::array<QString, 7> CopiedColumns{"OkulunAdi",  "BelgeSeriNo", "BelgeTarihi", "MeslekAlani",
                                            "MeslekDali", "VermeNedeni", "DuzenTarihi"};
 
-QString Literal(const QString& text) { return LibTarvik::QuoteText(text, u'\''); }
-
 // A column equal to a text; an empty text also matches the column left
 // empty, which the data sets store as null.
 QString Equals(const QString& column, const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
-    return QStringLiteral("%1 = %2").arg(column, Literal(text));
+    return QStringLiteral("%1 = %2").arg(column, QuoteSqlString(text));
 }
 
 void ShowItems(TComboBox* combo, const QStringList& items)
@@ -149,7 +148,7 @@ void TAnaForm::RecListerKisiOpenFiltered()
     for (const auto& [field, value] : filters) {
         if (value.isEmpty())
             continue;
-        conditions.append(QStringLiteral("(%1 LIKE %2)").arg(field, Literal(value + u'%')));
+        conditions.append(QStringLiteral("(%1 LIKE %2)").arg(field, QuoteSqlString(value + u'%')));
         order.append(field);
     }
     const QString sortList = order.isEmpty() ? RecListerKisi->OrderFieldX : order.join(QStringLiteral(", "));
