@@ -144,6 +144,13 @@ void TAnaForm::SetReportVariables()
         variables.SetValue(QString::fromLatin1(name), value);
 }
 
+void TAnaForm::BtnBelgeBasimiClick()
+{
+    PrepareReportQuery();
+    LoadReport(fGeneller::PrgDataDir + ComboFormList->currentText(), {});
+    frxReport1->ShowReport(this);
+}
+
 void TAnaForm::BtnBelgeOutJPGClick()
 {
     PrepareReportQuery();

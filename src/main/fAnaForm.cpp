@@ -127,6 +127,7 @@ void TAnaForm::CreateComponents()
     BtnOgrenciAktar->installEventFilter(this);
     ComboFormList->OnDropDown = [this] { ComboFormListDropDown(); };
     connect(BtnReportsRefresh, &QPushButton::clicked, this, &TAnaForm::BtnReportsRefreshClick);
+    connect(BtnBelgeBasimi, &QPushButton::clicked, this, &TAnaForm::BtnBelgeBasimiClick);
     connect(BtnBelgeOutJPG, &QPushButton::clicked, this, &TAnaForm::BtnBelgeOutJPGClick);
 }
 

@@ -91,6 +91,7 @@ public:
     // Loads a template of the report folder; a template stamped by another
     // program or a newer version is refused (after a message, silently).
     void LoadReport(const QString& fileName, const QString& reportName);
+    void BtnBelgeBasimiClick();
     void BtnBelgeOutJPGClick();
 
     void SetupQueries();

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -31,4 +34,24 @@ QByteArray TestFolder::ReadFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString RunProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60'000)) << program.toStdString() << ": " << process.errorString().toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList PdfPageTexts(const QString& pdf)
+{
+    QStringList pages = RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                                 QStringLiteral("-")})
+                            .split(u'\f');
+    pages.removeLast();  // after the last page's form feed
+    for (QString& page : pages)
+        page = page.simplified();
+    return pages;
 }

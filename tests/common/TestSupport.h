@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A fresh folder for one test, removed afterwards.
@@ -17,6 +18,14 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Runs a program to its end; its standard output, with a test failure when
+// it cannot run or fails.
+QString RunProgram(const QString& program, const QStringList& arguments);
+
+// The text of each page of a PDF file (pdftotext), runs of blanks and line
+// breaks as single blanks.
+QStringList PdfPageTexts(const QString& pdf);
 
 #include <ostream>
 

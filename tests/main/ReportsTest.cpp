@@ -4,22 +4,49 @@
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
 #include "platform/data/EDBQuery.h"
+#include "platform/report/PreviewForm.h"
 #include "platform/report/Report.h"
 
 #include <QFileDialog>
 #include <QImage>
 
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
 // A message box nobody expects fails the test instead of waiting for a click.
 class Reports : public MainWindow {
 protected:
+    ~Reports() override { fGeneller::PrgVerInt = runningVersion_; }
+
+    // Three students in the open database and the shipped certificate
+    // chosen on the lists page; the students' record numbers.
+    QStringList ChooseCertificate()
+    {
+        Open("2024");
+        QStringList numbers;
+        for (const char* name : {"Ayşe", "Işıl", "Ömer"}) {
+            form->QueryOgrenciler->Append();
+            form->QueryOgrenciler->FieldByName("Adi").SetAsString(QString::fromUtf8(name));
+            form->QueryOgrenciler->Post();
+            numbers << form->QueryOgrenciler->FieldByName("KayitNo").AsString();
+        }
+        QDir().mkpath(fGeneller::PrgDataDir);
+        QFile::copy(QString(PARVO_TEMPLATES) + "/Sertifika.fr3", fGeneller::PrgDataDir + "Sertifika.fr3");
+        fGeneller::PrgVerInt = 65793;  // the version that stamped the shipped templates
+        form->BtnReportsRefreshClick();
+        EXPECT_EQ(form->ComboFormList->currentText(), "Sertifika.fr3");
+        return numbers;
+    }
+
     TMessageDlgHookScope unexpected{[](const TMessageDlgRequest& request) {
         ADD_FAILURE() << "unexpected message: " << request.Text.toStdString();
         return TModalResult::mrOk;
     }};
+
+private:
+    const quint32 runningVersion_ = fGeneller::PrgVerInt;
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, Reports, ::testing::Values("sqlite", "postgres"),
@@ -168,17 +195,7 @@ TEST_P(Reports, ProgramVariablesReachTheTemplateUnchanged)
 
 TEST_P(Reports, CertificatesGoOutAsOneJpegPerStudent)
 {
-    Open("2024");
-    for (const char* name : {"Ayşe", "Işıl", "Ömer"}) {
-        form->QueryOgrenciler->Append();
-        form->QueryOgrenciler->FieldByName("Adi").SetAsString(QString::fromUtf8(name));
-        form->QueryOgrenciler->Post();
-    }
-    QDir().mkpath(fGeneller::PrgDataDir);
-    QFile::copy(QString(PARVO_TEMPLATES) + "/Sertifika.fr3", fGeneller::PrgDataDir + "Sertifika.fr3");
-    const quint32 running = std::exchange(fGeneller::PrgVerInt, 65793);  // the version that stamped the shipped templates
-    form->BtnReportsRefreshClick();
-    ASSERT_EQ(form->ComboFormList->currentText(), "Sertifika.fr3");
+    ChooseCertificate();
     const QString file = folder.Path("belge.jpg");
     const TFileDialogHookScope choose([&](QFileDialog&) { return QStringList{file}; });
     form->BtnBelgeOutJPGClick();
@@ -189,5 +206,24 @@ TEST_P(Reports, CertificatesGoOutAsOneJpegPerStudent)
     }
     EXPECT_FALSE(QFileInfo::exists(folder.Path("belge_4.jpg")));
     EXPECT_FALSE(form->QueryOgrenci->Active()) << "the report closes what it opened";
-    fGeneller::PrgVerInt = running;
+}
+
+TEST_P(Reports, PrintCommandPreviewsTheSelectedStudents)
+{
+    const QStringList numbers = ChooseCertificate();
+    form->EditKayitNo->setText(numbers[0] + ", " + numbers[2]);
+    QStringList pages;  // the students' names found on each page
+    const TfrxPreviewHookScope preview([&](TfrxPreviewForm& shown) {
+        EXPECT_EQ(shown.windowTitle(), "Önizleme - Sertifika");
+        for (const TfrxPreparedPage& page : form->frxReport1->PreparedPages()) {
+            QStringList names;
+            for (const TfrxDrawItem& item : page.Items)
+                if (const auto* text = std::get_if<TfrxTextItem>(&item); text && QStringList{"Ayşe", "Işıl", "Ömer"}.contains(text->Text.trimmed()))
+                    names << text->Text.trimmed();
+            pages << names.join(u',');
+        }
+    });
+    form->BtnBelgeBasimi->click();
+    EXPECT_EQ(pages, (QStringList{"Ayşe", "Ömer"}));
+    EXPECT_FALSE(form->QueryOgrenci->Active()) << "the report closes what it opened";
 }

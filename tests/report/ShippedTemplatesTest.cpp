@@ -104,23 +104,11 @@ protected:
         const QString pdf = folder_.Path("out.pdf");
         QFile::remove(pdf);
         const QString output =
-            Run(PARVO_TOOL, {"render", QDir(PARVO_TEMPLATES).filePath(QString::fromLatin1(templateName)),
+            RunProgram(PARVO_TOOL, {"render", QDir(PARVO_TEMPLATES).filePath(QString::fromLatin1(templateName)),
                              folder_.Path("2024"), pdf});
-        QString text = Run("pdftotext", {"-enc", "UTF-8", pdf, "-"});
-        const int pages = int(text.count(u'\f'));
-        text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-        const QString images = Run("pdfimages", {"-list", pdf});
-        return {text, pages, int(images.count(QRegularExpression(QStringLiteral("\\bjpeg\\b"))))};
-    }
-
-    static QString Run(const QString& program, const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(60'000)) << program.toStdString();
-        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                          << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
+        const QStringList pages = PdfPageTexts(pdf);
+        const QString images = RunProgram("pdfimages", {"-list", pdf});
+        return {pages.join(u' '), int(pages.size()), int(images.count(QRegularExpression(QStringLiteral("\\bjpeg\\b"))))};
     }
 
     TestFolder folder_;

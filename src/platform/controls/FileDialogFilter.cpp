@@ -55,6 +55,4 @@ QStringList ExecuteFileDialog(QFileDialog& dialog)
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
-TFileDialogHookScope::TFileDialogHookScope(TFileDialogHook hook) : previous_(std::exchange(Hook(), std::move(hook))) {}
-
-TFileDialogHookScope::~TFileDialogHookScope() { Hook() = std::move(previous_); }
+TFileDialogHookScope::TFileDialogHookScope(TFileDialogHook hook) : THookScope(Hook(), std::move(hook)) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HookScope.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,14 +34,7 @@ QStringList ExecuteFileDialog(QFileDialog& dialog);
 // dialog (set up as the command left it): tests choose files through it.
 using TFileDialogHook = std::function<QStringList(QFileDialog&)>;
 
-// Sets the hook for its lifetime and restores the previous one afterwards.
-class TFileDialogHookScope {
+class TFileDialogHookScope : public THookScope<TFileDialogHook> {
 public:
     explicit TFileDialogHookScope(TFileDialogHook hook);
-    ~TFileDialogHookScope();
-    TFileDialogHookScope(const TFileDialogHookScope&) = delete;
-    TFileDialogHookScope& operator=(const TFileDialogHookScope&) = delete;
-
-private:
-    TFileDialogHook previous_;
 };

@@ -90,6 +90,4 @@ bool ConfirmDlg(QWidget* parent, const QString& text)
            == TModalResult::mrYes;
 }
 
-TMessageDlgHookScope::TMessageDlgHookScope(TMessageDlgHook hook) : previous_(std::exchange(Hook(), std::move(hook))) {}
-
-TMessageDlgHookScope::~TMessageDlgHookScope() { Hook() = std::move(previous_); }
+TMessageDlgHookScope::TMessageDlgHookScope(TMessageDlgHook hook) : THookScope(Hook(), std::move(hook)) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HookScope.h"
+
 #include <QFlags>
 #include <QString>
 
@@ -38,14 +40,7 @@ bool ConfirmDlg(QWidget* parent, const QString& text);
 // script the answers through it.
 using TMessageDlgHook = std::function<TModalResult(const TMessageDlgRequest&)>;
 
-// Sets the hook for its lifetime and restores the previous one afterwards.
-class TMessageDlgHookScope {
+class TMessageDlgHookScope : public THookScope<TMessageDlgHook> {
 public:
     explicit TMessageDlgHookScope(TMessageDlgHook hook);
-    ~TMessageDlgHookScope();
-    TMessageDlgHookScope(const TMessageDlgHookScope&) = delete;
-    TMessageDlgHookScope& operator=(const TMessageDlgHookScope&) = delete;
-
-private:
-    TMessageDlgHook previous_;
 };

@@ -1,11 +1,11 @@
 #include "Report.h"
 
+#include "PreviewForm.h"
 #include "ReportEngine.h"
 #include "TemplateFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPdfWriter>
 #include <QSaveFile>
 
 TfrxReport::TfrxReport(QObject* owner) : QObject(owner) {}
@@ -96,6 +96,13 @@ bool TfrxReport::PrepareReport()
     return true;
 }
 
+void TfrxReport::ShowReport(QWidget* parent)
+{
+    PrepareReport();
+    TfrxPreviewForm preview(*this, parent);
+    ExecutePreview(preview);
+}
+
 int TfrxReport::PagesCount() const
 {
     return int(prepared_.Pages().size());
@@ -115,11 +122,8 @@ int TfrxReport::ExportToPdf(const QString& fileName)
 {
     if (template_.Pages.empty())
         throw Exception(QStringLiteral("Rapor şablonunda sayfa yok"));
-    QPdfWriter writer(fileName);
-    writer.setResolution(600);
-    writer.setTitle(template_.ReportOptions.Name);
-    writer.setCreator(template_.ReportOptions.Author);
-    return Print(writer);
+    TfrxPdfExport sink(fileName, template_.ReportOptions);
+    return Export(sink);
 }
 
 QStringList TfrxReport::ExportToJpeg(const QString& fileName, int dpi)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QPagedPaintDevice;
+class QWidget;
 
 // A report: a template (loaded from a "*.fr3" file or built in code), the
 // data sets it reads and the pages it prepares.
@@ -58,6 +59,11 @@ public:
     QSizeF PageSize(int index) const;  // mm
     // `scale`: painter units per millimetre.
     void DrawPage(int index, QPainter& painter, double scale) const;
+    const std::vector<TfrxPreparedPage>& PreparedPages() const { return prepared_.Pages(); }
+
+    // Prepares the pages anew and shows them in the preview (modal), from
+    // which the user prints and exports. An empty report shows no page.
+    void ShowReport(QWidget* parent = nullptr);
 
     // The page count; throws EFileError when the file cannot be written,
     // Exception when the template has no page.

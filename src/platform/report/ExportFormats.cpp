@@ -1,0 +1,45 @@
+#include "ExportFormats.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// JPEG pages are written at this resolution (dots per inch).
+constexpr int JpegDpi = 150;
+
+TDialogFilter DialogFilter(const QString& title, const QString& description, const QString& extension)
+{
+    return {title, u'.' + extension,
+            QStringLiteral("%1 (*.%2)|*.%2|Bütün dosyalar (*.*)|*.*").arg(description, extension), 1};
+}
+
+const std::array<TfrxExportFormat, 2>& Formats()
+{
+    static const std::array<TfrxExportFormat, 2> formats{{
+        {TfrxExportFilter::efPDF, QStringLiteral("PDF dosyası..."),
+         DialogFilter(QStringLiteral("PDF Olarak Kaydet"), QStringLiteral("PDF Dosyaları"), QStringLiteral("pdf")),
+         [](const QString& fileName, const TfrxReportOptions& options) -> std::unique_ptr<TfrxPageSink> {
+             return std::make_unique<TfrxPdfExport>(fileName, options);
+         }},
+        {TfrxExportFilter::efJPEG, QStringLiteral("JPEG resimleri..."),
+         DialogFilter(QStringLiteral("JPEG Olarak Kaydet"), QStringLiteral("JPEG Dosyaları"), QStringLiteral("jpg")),
+         [](const QString& fileName, const TfrxReportOptions&) -> std::unique_ptr<TfrxPageSink> {
+             return std::make_unique<TfrxJpegSink>(fileName, JpegDpi);
+         }},
+    }};
+    return formats;
+}
+
+}  // namespace
+
+std::span<const TfrxExportFormat> ExportFormats()
+{
+    return Formats();
+}
+
+const TfrxExportFormat& ExportFormatOf(TfrxExportFilter filter)
+{
+    const auto& formats = Formats();
+    return *std::find_if(formats.begin(), formats.end(), [&](const TfrxExportFormat& format) { return format.Filter == filter; });
+}
