@@ -3,7 +3,9 @@
 // photo each, against 100 students in the same run, through the support
 // tool's render command. Time should grow linearly (1,000 within 11x of
 // 100), the peak memory stay below 400 MB, and each photo be embedded once
-// as a JPEG (a DCTDecode image object), not as raw pixels.
+// as a JPEG (a DCTDecode image object), not as raw pixels. The preview of the
+// 1,000 certificates is measured too: preparing its pages (kept as display
+// lists) and painting each of them once at screen size.
 // Run: build/bench/bench_report
 
 #include "BenchSupport.h"
@@ -80,6 +82,34 @@ TRun Render(const QString& templateFile, const QString& folder, const QString& p
             bytes.count("/Subtype /Image")};
 }
 
+struct TPreview {
+    double PrepareSeconds;
+    long PeakMegabytes;
+    double PaintMilliseconds;  // per page
+    int Pages;
+};
+
+TPreview Preview(const QString& templateFile, const QString& folder)
+{
+    ResetPeakMemory();
+    ReportCommands::TFolderReport folderReport(templateFile, folder);
+    TfrxReport& report = folderReport.Report();
+    QElapsedTimer timer;
+    timer.start();
+    report.PrepareReport();
+    const double prepare = timer.elapsed() / 1000.0;
+    timer.restart();
+    const double scale = 96 / 25.4;  // a screen at zoom 1
+    for (int page = 0; page < report.PagesCount(); ++page) {
+        QImage image((report.PageSize(page) * scale).toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        report.DrawPage(page, painter, scale);
+    }
+    const int pages = report.PagesCount();
+    return {prepare, PeakMegabytes(), pages ? double(timer.elapsed()) / pages : 0, pages};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -111,7 +141,10 @@ int main(int argc, char** argv)
     const TRun& large = runs[1].second;
     const double ratio = large.Seconds / small.Seconds;
     std::printf("time 1000 / 100: %.2fx (limit 11x); peak %ld MB (limit 400 MB)\n", ratio, large.PeakMegabytes);
+    const TPreview preview = Preview(templateFile, QDir(folder.path()).filePath(QStringLiteral("1000")));
+    std::printf("preview of %d certificates: prepared in %.2f s, peak %ld MB, %.1f ms to paint a page\n", preview.Pages,
+                preview.PrepareSeconds, preview.PeakMegabytes, preview.PaintMilliseconds);
     const bool ok = ratio <= 11 && large.PeakMegabytes < 400 && large.JpegImages == 1000 && large.Images == 1000
-                    && small.JpegImages == 100;
+                    && small.JpegImages == 100 && preview.Pages == 1000 && preview.PeakMegabytes < 400;
     return ok ? 0 : 1;
 }

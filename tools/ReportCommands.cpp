@@ -1,10 +1,8 @@
 #include "ReportCommands.h"
 
-#include "platform/data/DataSource.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/engine/EDBComponents.h"
 #include "platform/engine/SqlLexer.h"
-#include "platform/report/Report.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +14,8 @@ namespace {
 const QString SessionName = QStringLiteral("ReportSession");
 const QString DatabaseName = QStringLiteral("ReportDatabase");
 const QString DatabaseFile = QStringLiteral("EDBDatabase.sqlite");
+
+}  // namespace
 
 // A local session whose catalog names the folder's database.
 class TFolderDatabase {
@@ -48,30 +48,34 @@ private:
     TEDBDatabase* database_ = new TEDBDatabase(&engine_);
 };
 
-}  // namespace
+TFolderReport::TFolderReport(const QString& templateFile, const QString& folder)
+    : database_(std::make_unique<TFolderDatabase>(folder))
+{
+    TEDBQuery* students = database_->Query(QStringLiteral("SELECT * FROM OgrenciBilgileri ORDER BY KayitNo"));
+    TEDBQuery* parameters = database_->Query(QStringLiteral("SELECT * FROM Parametreler ORDER BY KayitNo"));
+    TEDBQuery* photos = database_->Query(QStringLiteral("SELECT * FROM OgrenciResimleri WHERE KayitNo = :KayitNo"));
+    studentSource_.SetDataSet(students);
+    photos->SetMasterSource(&studentSource_);
+
+    auto* table1 = new TfrxDBDataset(QStringLiteral("Table1"), students, &report_);
+    auto* table2 = new TfrxDBDataset(QStringLiteral("Table2"), parameters, &report_);
+    table2->RangeBegin = TfrxRange::rgCurrent;
+    auto* table3 = new TfrxDBDataset(QStringLiteral("Table3"), photos, &report_);
+    table3->RangeBegin = TfrxRange::rgCurrent;
+    for (TfrxDBDataset* dataSet : {table1, table2, table3})
+        report_.AddDataSet(dataSet);
+
+    if (!QFileInfo(templateFile).isFile())
+        throw EFileError(QStringLiteral("\"%1\" rapor şablonu yok").arg(templateFile));
+    report_.LoadFromFile(templateFile);
+}
+
+TFolderReport::~TFolderReport() = default;
 
 int Render(const QStringList& arguments)
 {
-    TFolderDatabase database(arguments[1]);
-    TEDBQuery* students = database.Query(QStringLiteral("SELECT * FROM OgrenciBilgileri ORDER BY KayitNo"));
-    TEDBQuery* parameters = database.Query(QStringLiteral("SELECT * FROM Parametreler ORDER BY KayitNo"));
-    TEDBQuery* photos = database.Query(QStringLiteral("SELECT * FROM OgrenciResimleri WHERE KayitNo = :KayitNo"));
-    TDataSource studentSource;
-    studentSource.SetDataSet(students);
-    photos->SetMasterSource(&studentSource);
-
-    TfrxReport report;
-    TfrxDBDataset table1(QStringLiteral("Table1"), students, &report);
-    TfrxDBDataset table2(QStringLiteral("Table2"), parameters, &report);
-    table2.RangeBegin = TfrxRange::rgCurrent;
-    TfrxDBDataset table3(QStringLiteral("Table3"), photos, &report);
-    table3.RangeBegin = TfrxRange::rgCurrent;
-    for (TfrxDBDataset* dataSet : {&table1, &table2, &table3})
-        report.AddDataSet(dataSet);
-
-    if (!QFileInfo(arguments[0]).isFile())
-        throw EFileError(QStringLiteral("\"%1\" rapor şablonu yok").arg(arguments[0]));
-    report.LoadFromFile(arguments[0]);
+    TFolderReport folderReport(arguments[0], arguments[1]);
+    TfrxReport& report = folderReport.Report();
     const int pages = report.ExportToPdf(arguments[2]);
     QTextStream err(stderr);
     for (const QString& warning : report.Warnings())
