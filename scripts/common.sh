@@ -15,8 +15,10 @@ BUILD_PACKAGES=(
 )
 # What the tests need besides.
 # The workbook tests check files against python3-xlrd, xlwt, openpyxl and LibreOffice.
-# The report tests read printed PDF files back with poppler-utils (pdftotext, pdfimages).
-TEST_PACKAGES=(postgresql-15 sqlite3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc poppler-utils)
+# The report tests read printed PDF files back with poppler-utils (pdftotext, pdfimages)
+# and have LibreOffice Writer print the RTF export.
+TEST_PACKAGES=(postgresql-15 sqlite3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc libreoffice-writer
+  poppler-utils)
 # What showing the program on a machine without a display needs.
 DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
 

@@ -3,6 +3,8 @@
 #include "platform/data/EDBQuery.h"
 #include "platform/engine/EDBComponents.h"
 #include "platform/engine/SqlLexer.h"
+#include "platform/report/RtfExport.h"
+#include "platform/report/XlsExport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,11 +74,30 @@ TFolderReport::TFolderReport(const QString& templateFile, const QString& folder)
 
 TFolderReport::~TFolderReport() = default;
 
+namespace {
+
+// Writes the report in the format the output's extension names: .rtf, .xls, else PDF.
+int Export(TfrxReport& report, const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == u"rtf") {
+        TfrxRtfExport rtf(fileName);
+        return report.Export(rtf);
+    }
+    if (suffix == u"xls") {
+        TfrxXlsExport xls(fileName);
+        return report.Export(xls);
+    }
+    return report.ExportToPdf(fileName);
+}
+
+}  // namespace
+
 int Render(const QStringList& arguments)
 {
     TFolderReport folderReport(arguments[0], arguments[1]);
     TfrxReport& report = folderReport.Report();
-    const int pages = report.ExportToPdf(arguments[2]);
+    const int pages = Export(report, arguments[2]);
     QTextStream err(stderr);
     for (const QString& warning : report.Warnings())
         err << warning << '\n';

@@ -7,11 +7,12 @@
 
 #include <memory>
 
-// The subcommand "render <template.fr3> <database folder> <out.pdf>": prints
-// a report template with the students of a local database, as the program
+// The subcommand "render <template.fr3> <database folder> <out>": prints a
+// report template with the students of a local database, as the program
 // does: Table1 all students (OgrenciBilgileri), Table2 the first record of
 // Parametreler, Table3 the photo row of OgrenciResimleri whose KayitNo is
-// Table1's (following it).
+// Table1's (following it). The output's extension picks the format: .rtf,
+// .xls, anything else PDF.
 namespace ReportCommands {
 
 class TFolderDatabase;

@@ -39,9 +39,9 @@ const std::array<TSubcommand, 6>& Subcommands()
         {QStringLiteral("csv2xls"), {QStringLiteral("<in.csv>"), QStringLiteral("<out.xls>")},
          QStringLiteral("write a CSV file as an Excel 97-2003 workbook"), &WorkbookCommands::CsvToXls},
         {QStringLiteral("render"),
-         {QStringLiteral("<template.fr3>"), QStringLiteral("<database-folder>"), QStringLiteral("<out.pdf>")},
-         QStringLiteral("print a report template with a local database's students to PDF"), &ReportCommands::Render,
-         true},
+         {QStringLiteral("<template.fr3>"), QStringLiteral("<database-folder>"), QStringLiteral("<out.pdf|rtf|xls>")},
+         QStringLiteral("print a report template with a local database's students to PDF, RTF or Excel"),
+         &ReportCommands::Render, true},
     }};
     return subcommands;
 }

@@ -58,7 +58,7 @@ std::optional<QString> RequireSoffice()
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (!soffice.isEmpty())
         return soffice;
-    ReportMissing(QStringLiteral("LibreOffice (soffice, Debian libreoffice-calc)"));
+    ReportMissing(QStringLiteral("LibreOffice (soffice, Debian libreoffice-calc and libreoffice-writer)"));
     return std::nullopt;
 }
 
@@ -80,12 +80,12 @@ bool ConvertWithSoffice(const QString& soffice, const QStringList& inputs, const
     // A profile of its own keeps a running LibreOffice of the user out of it;
     // one per test program spares the profile's first start.
     static const QTemporaryDir profile;
-    const TRun run = Run(soffice, QStringList{QStringLiteral("-env:UserInstallation=")
-                                                  + QUrl::fromLocalFile(profile.path()).toString(),
-                                              QStringLiteral("--headless"),
-                                              QStringLiteral("--infilter=") + inFilter,
-                                              QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir}
-                                      + inputs);
+    QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                          QStringLiteral("--headless")};
+    if (!inFilter.isEmpty())
+        arguments << QStringLiteral("--infilter=") + inFilter;
+    arguments << QStringLiteral("--convert-to") << format << QStringLiteral("--outdir") << outDir;
+    const TRun run = Run(soffice, arguments + inputs);
     for (const QString& input : inputs) {
         const QString expected = QDir(outDir).filePath(QFileInfo(input).completeBaseName() + u'.'
                                                        + format.section(u':', 0, 0));

@@ -22,8 +22,9 @@ QByteArray RunPython(const QString& python, const char* script, const QStringLis
 // locale, formulas evaluated.
 extern const QString Utf8CsvFilter;
 
-// Converts files with LibreOffice to `format` ("xls", "xlsx", "csv:...") into
-// `outDir`, text files read by `inFilter`. False, with a test failure, when
-// soffice fails.
+// Converts files with LibreOffice to `format` ("xls", "xlsx", "csv:...",
+// "pdf") into `outDir`, text files read by `inFilter` (empty: LibreOffice
+// tells the format by the content). False, with a test failure, when soffice
+// fails.
 bool ConvertWithSoffice(const QString& soffice, const QStringList& inputs, const QString& format, const QString& outDir,
                         const QString& inFilter = Utf8CsvFilter);

@@ -2,6 +2,7 @@
 
 #include "db/fEdbModule.h"
 #include "db/fEdbTables.h"
+#include "platform/workbook/XLSWorkbook.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,34 @@ TEST_F(ShippedTemplates, StudentListHasALinePerStudentAndPageNumbers)
                                                                                          QString::fromUtf8(s.soyadi));
         EXPECT_TRUE(pdf.text.contains(row)) << row.toStdString();
         EXPECT_TRUE(pdf.text.contains(Date(s.belgeTarihi)));
+    }
+}
+
+TEST_F(ShippedTemplates, ToolWritesRtfOrExcelByTheExtension)
+{
+    AddParameters(true);
+    AddStudents();
+    const auto render = [&](const char* templateName, const QString& out) {
+        RunProgram(PARVO_TOOL, {"render", QDir(PARVO_TEMPLATES).filePath(QString::fromLatin1(templateName)),
+                                folder_.Path("2024"), folder_.Path(out)});
+    };
+    render("Sertifika.fr3", "out.rtf");
+    const QByteArray rtf = folder_.Read("out.rtf");
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_EQ(rtf.count("\\sect\\sectd"), 2);  // three pages
+    EXPECT_EQ(rtf.count("\\pngblip"), 3);
+
+    render("OgrenciListesi.fr3", "out.xls");
+    TXLSWorkbook workbook;
+    ASSERT_EQ(workbook.Open(folder_.Path("out.xls")), 1);
+    const TXLSWorksheet& sheet = workbook.Worksheets()[1];
+    EXPECT_EQ(sheet.Cells(3, 3).Value(), "Adı Soyadı");  // under the school's name and the title
+    int row = 3;
+    for (const TStudent& s : Students) {
+        ++row;
+        EXPECT_EQ(sheet.Cells(row, 1).Value(), double(row - 3));
+        EXPECT_EQ(sheet.Cells(row, 2).Value(), double(s.kimlikNo));
+        EXPECT_EQ(sheet.Cells(row, 3).Value(), QString::fromUtf8(s.adi) + u' ' + QString::fromUtf8(s.soyadi));
     }
 }
 

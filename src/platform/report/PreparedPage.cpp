@@ -9,8 +9,6 @@ namespace {
 
 // Pictures larger than this are not decoded: they paint as an empty frame.
 constexpr qint64 MaxPicturePixels = 40'000'000;
-// Text keeps this distance (mm) from the left and right edges, clear of a frame.
-constexpr double TextPadding = 0.8;
 
 class TItemPainter {
 public:
@@ -21,30 +19,22 @@ public:
         const QRectF rect = Scaled(item.Rect);
         if (item.Fill.isValid())
             painter_.fillRect(rect, item.Fill);
-        QFont font(TfrxPagePainter::FontFamily(item.Font.Name));
-        font.setPixelSize(std::max(1, qRound(item.Font.Size * 25.4 / 72 * scale_)));
-        font.setBold(item.Font.Bold);
-        font.setItalic(item.Font.Italic);
-        font.setUnderline(item.Font.Underline);
-        painter_.setFont(font);
+        painter_.setFont(TfrxPagePainter::TextFont(item.Font, scale_));
         painter_.setPen(item.Font.Color);
-        const double padding = TextPadding * scale_;
-        painter_.drawText(rect.adjusted(padding, 0, -padding, 0), Flags(item), item.Text);
+        const double padding = TfrxPagePainter::TextPadding * scale_;
+        painter_.drawText(rect.adjusted(padding, 0, -padding, 0), TfrxPagePainter::TextFlags(item), item.Text);
         DrawFrame(rect, item.Frame);
     }
 
     void operator()(const TfrxPictureItem& item) const
     {
         const QRectF rect = Scaled(item.Rect);
-        const QImage image = Decoded(item, rect.size().toSize());
+        const QImage image = TfrxPagePainter::DecodePicture(item, rect.size().toSize());
         if (image.isNull()) {
-            // An empty frame where a photo is missing, broken or too large.
-            TfrxFrame frame = item.Frame;
-            frame.Left = frame.Top = frame.Right = frame.Bottom = true;
-            DrawFrame(rect, frame);
+            DrawFrame(rect, TfrxPagePainter::MissingPictureFrame(item));
             return;
         }
-        painter_.drawImage(Placed(item, rect, image.size()), image);
+        painter_.drawImage(TfrxPagePainter::PlacePicture(item, rect, image.size()), image);
         DrawFrame(rect, item.Frame);
     }
 
@@ -79,23 +69,6 @@ private:
         return {mm.left() * scale_, mm.top() * scale_, mm.width() * scale_, mm.height() * scale_};
     }
 
-    static int Flags(const TfrxTextItem& item)
-    {
-        int flags = item.WordWrap ? Qt::TextWordWrap : 0;
-        switch (item.HAlign) {
-        case TfrxHAlign::haLeft: flags |= Qt::AlignLeft; break;
-        case TfrxHAlign::haCenter: flags |= Qt::AlignHCenter; break;
-        case TfrxHAlign::haRight: flags |= Qt::AlignRight; break;
-        case TfrxHAlign::haBlock: flags |= Qt::AlignJustify; break;
-        }
-        switch (item.VAlign) {
-        case TfrxVAlign::vaTop: flags |= Qt::AlignTop; break;
-        case TfrxVAlign::vaCenter: flags |= Qt::AlignVCenter; break;
-        case TfrxVAlign::vaBottom: flags |= Qt::AlignBottom; break;
-        }
-        return flags;
-    }
-
     void DrawFrame(const QRectF& rect, const TfrxFrame& frame) const
     {
         if (!frame.Any())
@@ -109,34 +82,6 @@ private:
             painter_.drawLine(rect.topRight(), rect.bottomRight());
         if (frame.Bottom)
             painter_.drawLine(rect.bottomLeft(), rect.bottomRight());
-    }
-
-    // The picture decoded, no larger than the device pixels it covers.
-    static QImage Decoded(const TfrxPictureItem& item, QSize target)
-    {
-        if (item.Picture.isEmpty())
-            return {};
-        QByteArray bytes = item.Picture;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        if (!size.isValid() || qint64(size.width()) * size.height() > MaxPicturePixels)
-            return {};
-        if (item.Stretched && (size.width() > target.width() || size.height() > target.height()))
-            reader.setScaledSize(size.scaled(target, item.KeepAspectRatio ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio));
-        return reader.read();
-    }
-
-    static QRectF Placed(const TfrxPictureItem& item, const QRectF& rect, QSizeF image)
-    {
-        QSizeF size = image;
-        if (item.Stretched)
-            size = item.KeepAspectRatio ? image.scaled(rect.size(), Qt::KeepAspectRatio) : rect.size();
-        if (!item.Center)
-            return {rect.topLeft(), size};
-        return {rect.center().x() - size.width() / 2, rect.center().y() - size.height() / 2, size.width(),
-                size.height()};
     }
 
     QPainter& painter_;
@@ -167,6 +112,67 @@ QString FontFamily(const QString& name)
         {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
     };
     return metricTwins.value(name.toLower(), name);
+}
+
+QFont TextFont(const TfrxFont& font, double scale)
+{
+    QFont result(FontFamily(font.Name));
+    result.setPixelSize(std::max(1, qRound(font.Size * 25.4 / 72 * scale)));
+    result.setBold(font.Bold);
+    result.setItalic(font.Italic);
+    result.setUnderline(font.Underline);
+    return result;
+}
+
+int TextFlags(const TfrxTextItem& item)
+{
+    int flags = item.WordWrap ? Qt::TextWordWrap : 0;
+    switch (item.HAlign) {
+    case TfrxHAlign::haLeft: flags |= Qt::AlignLeft; break;
+    case TfrxHAlign::haCenter: flags |= Qt::AlignHCenter; break;
+    case TfrxHAlign::haRight: flags |= Qt::AlignRight; break;
+    case TfrxHAlign::haBlock: flags |= Qt::AlignJustify; break;
+    }
+    switch (item.VAlign) {
+    case TfrxVAlign::vaTop: flags |= Qt::AlignTop; break;
+    case TfrxVAlign::vaCenter: flags |= Qt::AlignVCenter; break;
+    case TfrxVAlign::vaBottom: flags |= Qt::AlignBottom; break;
+    }
+    return flags;
+}
+
+QImage DecodePicture(const TfrxPictureItem& item, QSize target)
+{
+    if (item.Picture.isEmpty())
+        return {};
+    QByteArray bytes = item.Picture;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > MaxPicturePixels)
+        return {};
+    if (item.Stretched && (size.width() > target.width() || size.height() > target.height()))
+        reader.setScaledSize(size.scaled(target, item.KeepAspectRatio ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio));
+    return reader.read();
+}
+
+QRectF PlacePicture(const TfrxPictureItem& item, const QRectF& rect, QSizeF image)
+{
+    QSizeF size = image;
+    if (item.Stretched)
+        size = item.KeepAspectRatio ? image.scaled(rect.size(), Qt::KeepAspectRatio) : rect.size();
+    if (!item.Center)
+        return {rect.topLeft(), size};
+    return {rect.center().x() - size.width() / 2, rect.center().y() - size.height() / 2, size.width(), size.height()};
+}
+
+TfrxFrame MissingPictureFrame(const TfrxPictureItem& item)
+{
+    // An empty frame shows where a photo is missing, broken or too large.
+    TfrxFrame frame = item.Frame;
+    frame.Left = frame.Top = frame.Right = frame.Bottom = true;
+    return frame;
 }
 
 }  // namespace TfrxPagePainter

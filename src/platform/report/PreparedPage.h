@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+class QFont;
+class QImage;
 class QPainter;
 
 // A prepared page: what to draw, in millimetres from the page's top left
@@ -64,5 +66,23 @@ void Paint(const TfrxPreparedPage& page, QPainter& painter, double scale);
 
 // The family drawn for a template's font name ("Arial" is Liberation Sans).
 QString FontFamily(const QString& name);
+
+// What painting decides for texts and pictures, shared with the exports
+// that lay pages out themselves.
+
+// Text keeps this distance (mm) from the left and right edges, clear of a frame.
+constexpr double TextPadding = 0.8;
+// The font of a text at `scale` device units per millimetre.
+QFont TextFont(const TfrxFont& font, double scale);
+// Qt's alignment and wrapping flags for a text item.
+int TextFlags(const TfrxTextItem& item);
+
+// The picture decoded, no larger than `target` pixels when it is stretched;
+// a null image when it is missing, broken or over 40 megapixels.
+QImage DecodePicture(const TfrxPictureItem& item, QSize target);
+// Where a picture of `image` size lands in `rect` (both in the same unit).
+QRectF PlacePicture(const TfrxPictureItem& item, const QRectF& rect, QSizeF image);
+// The frame drawn where a picture cannot be shown: all four edges.
+TfrxFrame MissingPictureFrame(const TfrxPictureItem& item);
 
 }  // namespace TfrxPagePainter
