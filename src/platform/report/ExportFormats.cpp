@@ -1,5 +1,8 @@
 #include "ExportFormats.h"
 
+#include "RtfExport.h"
+#include "XlsExport.h"
+
 #include <algorithm>
 #include <array>
 
@@ -14,9 +17,9 @@ TDialogFilter DialogFilter(const QString& title, const QString& description, con
             QStringLiteral("%1 (*.%2)|*.%2|Bütün dosyalar (*.*)|*.*").arg(description, extension), 1};
 }
 
-const std::array<TfrxExportFormat, 2>& Formats()
+const std::array<TfrxExportFormat, 4>& Formats()
 {
-    static const std::array<TfrxExportFormat, 2> formats{{
+    static const std::array<TfrxExportFormat, 4> formats{{
         {TfrxExportFilter::efPDF, QStringLiteral("PDF dosyası..."),
          DialogFilter(QStringLiteral("PDF Olarak Kaydet"), QStringLiteral("PDF Dosyaları"), QStringLiteral("pdf")),
          [](const QString& fileName, const TfrxReportOptions& options) -> std::unique_ptr<TfrxPageSink> {
@@ -26,6 +29,16 @@ const std::array<TfrxExportFormat, 2>& Formats()
          DialogFilter(QStringLiteral("JPEG Olarak Kaydet"), QStringLiteral("JPEG Dosyaları"), QStringLiteral("jpg")),
          [](const QString& fileName, const TfrxReportOptions&) -> std::unique_ptr<TfrxPageSink> {
              return std::make_unique<TfrxJpegSink>(fileName, JpegDpi);
+         }},
+        {TfrxExportFilter::efRTF, QStringLiteral("RTF belgesi..."),
+         DialogFilter(QStringLiteral("RTF Olarak Kaydet"), QStringLiteral("RTF Belgeleri"), QStringLiteral("rtf")),
+         [](const QString& fileName, const TfrxReportOptions&) -> std::unique_ptr<TfrxPageSink> {
+             return std::make_unique<TfrxRtfExport>(fileName);
+         }},
+        {TfrxExportFilter::efXLS, QStringLiteral("Excel çalışma kitabı..."),
+         DialogFilter(QStringLiteral("Excel Olarak Kaydet"), QStringLiteral("Excel Dosyaları"), QStringLiteral("xls")),
+         [](const QString& fileName, const TfrxReportOptions&) -> std::unique_ptr<TfrxPageSink> {
+             return std::make_unique<TfrxXlsExport>(fileName);
          }},
     }};
     return formats;

@@ -109,20 +109,24 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     };
     const bool hasPages = PageCount() > 0;
 
-    const auto toolAction = [&](const QString& text, const QKeySequence& key, QStyle::StandardPixmap icon,
-                               auto slot) {
-        QAction* action = toolBar->addAction(style()->standardIcon(icon), text, this, slot);
+    // The desktop theme's icon where there is one, else the style's.
+    const auto icon = [this](const char* themeName, QStyle::StandardPixmap fallback) {
+        return QIcon::fromTheme(QString::fromLatin1(themeName), style()->standardIcon(fallback));
+    };
+    const auto toolAction = [&](const QString& text, const QKeySequence& key, const QIcon& icon, auto slot) {
+        QAction* action = toolBar->addAction(icon, text, this, slot);
         action->setShortcut(key);
         action->setToolTip(key.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
         action->setEnabled(hasPages);
         return action;
     };
 
-    showText(toolAction(QStringLiteral("Yazdır"), QKeySequence::Print, QStyle::SP_DialogApplyButton, &TfrxPreviewForm::Print));
+    showText(toolAction(QStringLiteral("Yazdır"), QKeySequence::Print,
+               icon("document-print", QStyle::SP_DialogApplyButton), &TfrxPreviewForm::Print));
     auto* exportButton = new QToolButton(toolBar);
     exportButton->setText(QStringLiteral("Dışa aktar"));
     exportButton->setAccessibleName(exportButton->text());
-    exportButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    exportButton->setIcon(icon("document-save-as", QStyle::SP_DialogSaveButton));
     exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     exportButton->setPopupMode(QToolButton::InstantPopup);
     exportButton->setEnabled(hasPages);
@@ -134,8 +138,10 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     toolBar->addWidget(exportButton);
     toolBar->addSeparator();
 
-    toolAction(QStringLiteral("İlk sayfa"), Qt::Key_Home, QStyle::SP_MediaSkipBackward, &TfrxPreviewForm::First);
-    toolAction(QStringLiteral("Önceki sayfa"), Qt::Key_PageUp, QStyle::SP_MediaSeekBackward, &TfrxPreviewForm::Prior);
+    toolAction(QStringLiteral("İlk sayfa"), Qt::Key_Home,
+               icon("go-first", QStyle::SP_MediaSkipBackward), &TfrxPreviewForm::First);
+    toolAction(QStringLiteral("Önceki sayfa"), Qt::Key_PageUp,
+               icon("go-previous", QStyle::SP_MediaSeekBackward), &TfrxPreviewForm::Prior);
     pageNumber_ = new QSpinBox(toolBar);
     pageNumber_->setAccessibleName(QStringLiteral("Sayfa numarası"));
     pageNumber_->setRange(hasPages ? 1 : 0, PageCount());
@@ -145,11 +151,14 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     pageTotal_ = new QLabel(QStringLiteral(" / %1 ").arg(PageCount()), toolBar);
     pageTotal_->setAccessibleName(QStringLiteral("Sayfa sayısı"));
     toolBar->addWidget(pageTotal_);
-    toolAction(QStringLiteral("Sonraki sayfa"), Qt::Key_PageDown, QStyle::SP_MediaSeekForward, &TfrxPreviewForm::Next);
-    toolAction(QStringLiteral("Son sayfa"), Qt::Key_End, QStyle::SP_MediaSkipForward, &TfrxPreviewForm::Last);
+    toolAction(QStringLiteral("Sonraki sayfa"), Qt::Key_PageDown,
+               icon("go-next", QStyle::SP_MediaSeekForward), &TfrxPreviewForm::Next);
+    toolAction(QStringLiteral("Son sayfa"), Qt::Key_End,
+               icon("go-last", QStyle::SP_MediaSkipForward), &TfrxPreviewForm::Last);
     toolBar->addSeparator();
 
-    toolAction(QStringLiteral("Uzaklaştır"), QKeySequence::ZoomOut, QStyle::SP_ArrowDown, &TfrxPreviewForm::ZoomOut);
+    toolAction(QStringLiteral("Uzaklaştır"), QKeySequence::ZoomOut,
+               icon("zoom-out", QStyle::SP_ArrowDown), &TfrxPreviewForm::ZoomOut);
     zoomBox_ = new QComboBox(toolBar);
     zoomBox_->setAccessibleName(QStringLiteral("Yakınlaştırma oranı"));
     zoomBox_->setEditable(true);
@@ -170,7 +179,8 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
             zoomBox_->setEditText(PercentText(zoom_));
     });
     toolBar->addWidget(zoomBox_);
-    toolAction(QStringLiteral("Yakınlaştır"), QKeySequence::ZoomIn, QStyle::SP_ArrowUp, &TfrxPreviewForm::ZoomIn);
+    toolAction(QStringLiteral("Yakınlaştır"), QKeySequence::ZoomIn,
+               icon("zoom-in", QStyle::SP_ArrowUp), &TfrxPreviewForm::ZoomIn);
     toolBar->addSeparator();
 
     findEdit_ = new QLineEdit(toolBar);
@@ -188,10 +198,11 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
         findEdit_->selectAll();
     });
     QWidget::addAction(focusFind);
-    toolAction(QStringLiteral("Sonrakini bul"), QKeySequence::FindNext, QStyle::SP_FileDialogContentsView,
+    toolAction(QStringLiteral("Sonrakini bul"), QKeySequence::FindNext,
+               icon("edit-find", QStyle::SP_FileDialogContentsView),
               &TfrxPreviewForm::FindNext);
     toolBar->addSeparator();
-    showText(toolBar->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Kapat"), this,
+    showText(toolBar->addAction(icon("window-close", QStyle::SP_DialogCloseButton), QStringLiteral("Kapat"), this,
                                 &QDialog::reject));
 }
 
