@@ -148,9 +148,9 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     pageNumber_->setEnabled(hasPages);
     connect(pageNumber_, &QSpinBox::valueChanged, this, [this](int number) { SetPageNo(number - 1); });
     toolBar->addWidget(pageNumber_);
-    pageTotal_ = new QLabel(QStringLiteral(" / %1 ").arg(PageCount()), toolBar);
-    pageTotal_->setAccessibleName(QStringLiteral("Sayfa sayısı"));
-    toolBar->addWidget(pageTotal_);
+    auto* pageTotal = new QLabel(QStringLiteral(" / %1 ").arg(PageCount()), toolBar);
+    pageTotal->setAccessibleName(QStringLiteral("Sayfa sayısı"));
+    toolBar->addWidget(pageTotal);
     toolAction(QStringLiteral("Sonraki sayfa"), Qt::Key_PageDown,
                icon("go-next", QStyle::SP_MediaSeekForward), &TfrxPreviewForm::Next);
     toolAction(QStringLiteral("Son sayfa"), Qt::Key_End,

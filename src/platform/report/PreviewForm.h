@@ -7,7 +7,6 @@
 #include <functional>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QSpinBox;
@@ -84,7 +83,6 @@ private:
     QScrollArea* scrollArea_;
     TfrxPageView* pageView_;
     QSpinBox* pageNumber_ = nullptr;
-    QLabel* pageTotal_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
     QLineEdit* findEdit_ = nullptr;
     QStatusBar* statusBar_;
