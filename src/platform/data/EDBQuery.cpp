@@ -191,36 +191,14 @@ void TEDBQuery::InternalPost(const QVariantList& original, QVariantList& values)
         return;
     }
 
-    QStringList names;
-    QStringList placeholders;
-    EngineParams params;
+    QVariantMap given;
     for (std::size_t i = 0; i < table.Columns.size(); ++i) {
         const QVariant value = values.value(static_cast<qsizetype>(i));
-        if (value.isNull())
-            continue;
-        names.append(QuoteSqlName(table.Columns[i].Name));
-        placeholders.append(QStringLiteral(":v%1").arg(i));
-        params.emplace_back(QStringLiteral("v%1").arg(i), value);
+        if (!value.isNull())
+            given.insert(table.Columns[i].Name, value);
     }
-    const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteSqlName(table.Name))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(QuoteSqlName(table.Name), names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
-    const EngineResult inserted = connection.Execute(sql, params);
-
     // The stored row, with the identity and the defaults the table filled in.
-    const int key = KeyFieldIndex();
-    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
-        if (table.Columns[i].Identity && values.value(static_cast<qsizetype>(i)).isNull())
-            values[static_cast<qsizetype>(i)] = inserted.LastIdentity;
-    }
-    if (key < 0 || values.value(key).isNull())
-        return;
-    const EngineResult stored = connection.Execute(
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = :Key").arg(QuoteSqlName(table.Name), QuoteSqlName(table.Columns[static_cast<std::size_t>(key)].Name)),
-        {{"Key", values.value(key)}});
-    if (!stored.Rows.empty())
-        values = stored.Rows.front();
+    values = connection.InsertRow(table.Name, given);
 }
 
 void TEDBQuery::InternalDelete(const QVariantList& original)

@@ -6,10 +6,16 @@ namespace {
 
 QString Key(const QString& name) { return name.toLower(); }
 
+// Enough for the statements of the program's tables and their records.
+constexpr std::size_t KeptStatements = 64;
+
 }  // namespace
 
 EngineConnection::EngineConnection(const SqlFlavor& flavor, const QString& connectionName, QString databaseName)
-    : flavor_(flavor), connectionName_(connectionName), databaseName_(std::move(databaseName))
+    : flavor_(flavor),
+      connectionName_(connectionName),
+      databaseName_(std::move(databaseName)),
+      statements_([this](const QString& sql) { return flavor_.NewStatement(Db(), sql, true); }, KeptStatements)
 {
     QSqlDatabase db = Db();
     flavor_.Prepare(db);
@@ -21,6 +27,7 @@ EngineConnection::EngineConnection(const SqlFlavor& flavor, const QString& conne
 
 EngineConnection::~EngineConnection()
 {
+    statements_.Clear();  // a connection closes only without open statements
     {
         QSqlDatabase db = Db();
         if (inTransaction_)
@@ -34,6 +41,7 @@ QSqlDatabase EngineConnection::Db() const { return QSqlDatabase::database(connec
 
 void EngineConnection::LoadDefinitions()
 {
+    statements_.Clear();
     tables_.clear();
     QSqlQuery query(Db());
     if (!query.exec(QStringLiteral("SELECT \"Definition\", \"Version\" FROM %1").arg(QuoteSqlName(SqlFlavor::MetadataTable))))
@@ -57,6 +65,7 @@ void EngineConnection::SaveDefinition(const TableDef& table)
         {{"Name", table.Name}, {"Version", table.Version}, {"Definition", QString::fromUtf8(DefinitionToJson(table))}},
         nullptr);
     tables_[Key(table.Name)] = table;
+    statements_.Clear();
 }
 
 std::optional<TableDef> EngineConnection::Table(const QString& name) const
@@ -81,24 +90,14 @@ const TableDef& EngineConnection::RequireTable(const QString& name) const
     return it->second;
 }
 
-QSqlQuery EngineConnection::Run(const QString& sql, const EngineParams& params, const TableDef* table)
+EngineResult EngineConnection::Run(const QString& sql, const EngineParams& params, const TableDef* table,
+                                   const BackendStatement::ColumnLookup& columnOf)
 {
-    QSqlQuery query(Db());
-    query.setForwardOnly(true);
-    // Statements without parameters run as they are: a server cannot
-    // prepare table definitions.
-    if (params.empty()) {
-        if (!query.exec(sql))
-            throw flavor_.Translate(query.lastError(), table);
-        return query;
-    }
-    if (!query.prepare(sql))
-        throw flavor_.Translate(query.lastError(), table);
-    for (const auto& [name, value] : params)
-        query.bindValue(u':' + name, flavor_.ToStorage(value));
-    if (!query.exec())
-        throw flavor_.Translate(query.lastError(), table);
-    return query;
+    // Statements with parameters repeat (one per record) and are kept; the
+    // others (table definitions, whole-table reads) run once as they are.
+    if (!params.empty())
+        return statements_.Run(sql, params, columnOf, table);
+    return flavor_.NewStatement(Db(), sql, false)->Run(params, columnOf, table);
 }
 
 void EngineConnection::RunNative(const QString& sql)
@@ -307,6 +306,7 @@ void EngineConnection::RunTableStatement(const TableStatement& statement)
             Run(QStringLiteral("DELETE FROM %1 WHERE \"Name\" = :Name").arg(QuoteSqlName(SqlFlavor::MetadataTable)),
                 {{"Name", table.Name}}, nullptr);
             tables_.erase(Key(table.Name));
+            statements_.Clear();
         });
         break;
     }
@@ -368,30 +368,28 @@ EngineResult EngineConnection::RunData(const DataStatement& statement, const Eng
     if (returnsIdentity)
         sql += QStringLiteral(" RETURNING ") + QuoteSqlName(identity->Name);
 
+    const auto columnOf = [&tables](const QString& name) -> const ColumnDef* {
+        for (const TableDef* table : tables) {
+            const int index = table->IndexOf(name);
+            if (index >= 0)
+                return &table->Columns[static_cast<std::size_t>(index)];
+        }
+        return nullptr;
+    };
+    EngineResult result = Run(sql, bound, target, columnOf);
     if (statement.ReturnsRows) {
-        QSqlDatabase db = Db();
-        const auto columnOf = [&tables](const QString& name) -> const ColumnDef* {
-            for (const TableDef* table : tables) {
-                const int index = table->IndexOf(name);
-                if (index >= 0)
-                    return &table->Columns[static_cast<std::size_t>(index)];
-            }
-            return nullptr;
-        };
-        return flavor_.Select(db, sql, bound, columnOf, target);
+        result.RowsAffected = 0;  // a server counts the rows a query returns
+        return result;
     }
-
-    QSqlQuery query = Run(sql, bound, target);
-    EngineResult result;
-    // Returned rows are read first: SQLite counts the rows once they are all through.
-    while (returnsIdentity && query.next())
-        result.LastIdentity = EngineValue(query.value(0), &*identity);
-    result.RowsAffected = query.numRowsAffected();
     if (returnsIdentity) {
+        if (!result.Rows.empty())
+            result.LastIdentity = result.Rows.back().front();
         const QString sync = flavor_.IdentitySyncSql(*target);
         if (!sync.isEmpty())
             Run(sync, {}, target);
     }
+    result.Fields.clear();
+    result.Rows.clear();
     return result;
 }
 
@@ -435,15 +433,52 @@ QString EngineConnection::SameRowSql(const TableDef& table, const QVariantMap& o
     }
     bool exists = true;
     if (!keys.isEmpty()) {
-        QSqlQuery query = Run(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(QuoteSqlName(table.Name), keys.join(QStringLiteral(" AND "))),
-                              params, &table);
-        exists = query.next();
+        exists = !Run(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(QuoteSqlName(table.Name), keys.join(QStringLiteral(" AND "))),
+                      params, &table)
+                       .Rows.empty();
     }
     if (!exists)
         throw EEDBError(EEDBError::RowDeleted,
                         QStringLiteral("'%1' tablosundaki kayıt, okunduktan sonra başka bir kullanıcı tarafından silinmiş.").arg(table.Name));
     throw EEDBError(EEDBError::RowChanged,
                     QStringLiteral("'%1' tablosundaki kayıt, okunduktan sonra başka bir kullanıcı tarafından değiştirilmiş.").arg(table.Name));
+}
+
+QVariantList EngineConnection::InsertRow(const QString& tableName, const QVariantMap& values)
+{
+    QVariantList stored;
+    Guarded([&] { stored = InsertRowUnguarded(tableName, values); });
+    return stored;
+}
+
+QVariantList EngineConnection::InsertRowUnguarded(const QString& tableName, const QVariantMap& values)
+{
+    const TableDef table = RequireTable(tableName);
+    EngineParams params;
+    QStringList names;
+    const QStringList placeholders = ColumnTerms(table, values, QStringLiteral("new"), [&](const ColumnDef& column, const QString& parameter) {
+        names.append(QuoteSqlName(column.Name));
+        return parameter;
+    }, params);
+    QStringList columns;
+    for (const ColumnDef& column : table.Columns)
+        columns.append(QuoteSqlName(column.Name));
+    // The stored row comes back with the insert: no second statement reads it.
+    const QString into = names.isEmpty() ? QStringLiteral("DEFAULT VALUES")
+                                         : QStringLiteral("(%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")),
+                                                                                  placeholders.join(QStringLiteral(", ")));
+    const EngineResult inserted = Run(QStringLiteral("INSERT INTO %1 %2 RETURNING %3")
+                                          .arg(QuoteSqlName(table.Name), into, columns.join(QStringLiteral(", "))),
+                                      params, &table, [&table](const QString& name) {
+                                          return &table.Columns[static_cast<std::size_t>(table.IndexOf(name))];
+                                      });
+    const auto identity = std::find_if(table.Columns.begin(), table.Columns.end(), [](const ColumnDef& c) { return c.Identity; });
+    if (identity != table.Columns.end() && !values.value(identity->Name).isNull()) {
+        const QString sync = flavor_.IdentitySyncSql(table);
+        if (!sync.isEmpty())
+            Run(sync, {}, &table);
+    }
+    return inserted.Rows.front();
 }
 
 void EngineConnection::UpdateRow(const QString& tableName, const QVariantMap& original, const QVariantMap& changed)
@@ -461,10 +496,10 @@ void EngineConnection::UpdateRowUnguarded(const QString& tableName, const QVaria
     if (assignments.isEmpty())
         return;
     const QString same = SameRowSql(table, original, params);
-    QSqlQuery query = Run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                              .arg(QuoteSqlName(table.Name), assignments.join(QStringLiteral(", ")), same),
-                          params, &table);
-    if (query.numRowsAffected() < 1)
+    const EngineResult updated = Run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                         .arg(QuoteSqlName(table.Name), assignments.join(QStringLiteral(", ")), same),
+                                     params, &table);
+    if (updated.RowsAffected < 1)
         RaiseConflict(table, original);
 }
 
@@ -478,7 +513,6 @@ void EngineConnection::DeleteRowUnguarded(const QString& tableName, const QVaria
     const TableDef table = RequireTable(tableName);
     EngineParams params;
     const QString same = SameRowSql(table, original, params);
-    QSqlQuery query = Run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteSqlName(table.Name), same), params, &table);
-    if (query.numRowsAffected() < 1)
+    if (Run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteSqlName(table.Name), same), params, &table).RowsAffected < 1)
         RaiseConflict(table, original);
 }

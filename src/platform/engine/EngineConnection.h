@@ -3,6 +3,7 @@
 #include "EngineResult.h"
 #include "SqlFlavor.h"
 #include "SqlStatement.h"
+#include "StatementCache.h"
 
 #include <QSqlDatabase>
 
@@ -45,6 +46,11 @@ public:
     void Rollback();
     bool InTransaction() const { return inTransaction_; }
 
+    // Stores a row of the given column values (the others take their
+    // defaults) and returns it as stored, in the table's column order, with
+    // the identity and the defaults the table filled in.
+    QVariantList InsertRow(const QString& table, const QVariantMap& values);
+
     // Optimistic locking: the row with the original values' key is changed
     // (or deleted) only while it still holds all the original values.
     // 1007: it was deleted meanwhile; 1008: it was changed meanwhile.
@@ -58,11 +64,13 @@ public:
 private:
     QSqlDatabase Db() const;
     EngineResult RunStatement(const SqlStatement& statement, const EngineParams& params);
+    QVariantList InsertRowUnguarded(const QString& table, const QVariantMap& values);
     void UpdateRowUnguarded(const QString& table, const QVariantMap& original, const QVariantMap& changed);
     void DeleteRowUnguarded(const QString& table, const QVariantMap& original);
     // Runs one statement under a savepoint while a batch is open.
     void Guarded(const std::function<void()>& statement);
-    QSqlQuery Run(const QString& sql, const EngineParams& params, const TableDef* table);
+    EngineResult Run(const QString& sql, const EngineParams& params, const TableDef* table,
+                     const BackendStatement::ColumnLookup& columnOf = {});
     void LoadDefinitions();
     void SaveDefinition(const TableDef& table);
     const TableDef& RequireTable(const QString& name) const;
@@ -84,6 +92,7 @@ private:
     QString connectionName_;
     QString databaseName_;
     std::map<QString, TableDef> tables_;  // by lower-case name
+    StatementCache statements_;            // cleared whenever the definitions change
     bool inTransaction_ = false;
     bool inBatch_ = false;
 };
