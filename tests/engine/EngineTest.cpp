@@ -334,14 +334,23 @@ TEST_P(EngineTest, KeptStatementsFollowTableChanges)
 {
     TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
     EngineConnection& connection = db.Connection();
-    connection.Execute(StudentsTableSql);
-    connection.Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES ('Ali')"));
+    const auto read = [&] {
+        return connection.Execute(QStringLiteral("SELECT * FROM ogrencibilgileri WHERE KayitNo = :No"), {{"No", 1}});
+    };
     const auto columns = [&] {
-        const EngineResult row = connection.Execute(QStringLiteral("SELECT * FROM OgrenciBilgileri WHERE KayitNo = :No"), {{"No", 1}});
+        const EngineResult row = read();
         EXPECT_EQ(row.Rows.size(), 1u);
         return row.Fields.size();
     };
-    EXPECT_EQ(columns(), 18u);
+    // Read before the table exists, then with the table's spelling and types.
+    EXPECT_EQ(ErrorCodeOf([&] { read(); }), EEDBError::NotFound);
+    connection.Execute(StudentsTableSql);
+    connection.Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES ('Ali')"));
+    const EngineResult first = read();
+    ASSERT_EQ(first.Fields.size(), 18u);
+    EXPECT_FALSE(first.Fields[2].Computed);
+    EXPECT_EQ(first.Fields[2].Size, 20);
+
     connection.Execute(QStringLiteral("ALTER TABLE OgrenciBilgileri ADD COLUMN Notu Integer VERSION 1.41"));
     EXPECT_EQ(columns(), 19u);
 

@@ -15,7 +15,8 @@ EngineConnection::EngineConnection(const SqlFlavor& flavor, const QString& conne
     : flavor_(flavor),
       connectionName_(connectionName),
       databaseName_(std::move(databaseName)),
-      statements_([this](const QString& sql) { return flavor_.NewStatement(Db(), sql, true); }, KeptStatements)
+      statements_([this](const QString& sql) { return flavor_.NewStatement(Db(), sql); }, KeptStatements),
+      plans_(KeptStatements)
 {
     QSqlDatabase db = Db();
     flavor_.Prepare(db);
@@ -39,9 +40,17 @@ EngineConnection::~EngineConnection()
 
 QSqlDatabase EngineConnection::Db() const { return QSqlDatabase::database(connectionName_, false); }
 
-void EngineConnection::LoadDefinitions()
+// Statements kept for the old definitions may name other tables, columns
+// and spellings, or return other columns.
+void EngineConnection::DefinitionsChanged()
 {
     statements_.Clear();
+    plans_.Clear();
+}
+
+void EngineConnection::LoadDefinitions()
+{
+    DefinitionsChanged();
     tables_.clear();
     QSqlQuery query(Db());
     if (!query.exec(QStringLiteral("SELECT \"Definition\", \"Version\" FROM %1").arg(QuoteSqlName(SqlFlavor::MetadataTable))))
@@ -65,7 +74,7 @@ void EngineConnection::SaveDefinition(const TableDef& table)
         {{"Name", table.Name}, {"Version", table.Version}, {"Definition", QString::fromUtf8(DefinitionToJson(table))}},
         nullptr);
     tables_[Key(table.Name)] = table;
-    statements_.Clear();
+    DefinitionsChanged();
 }
 
 std::optional<TableDef> EngineConnection::Table(const QString& name) const
@@ -93,11 +102,9 @@ const TableDef& EngineConnection::RequireTable(const QString& name) const
 EngineResult EngineConnection::Run(const QString& sql, const EngineParams& params, const TableDef* table,
                                    const BackendStatement::ColumnLookup& columnOf)
 {
-    // Statements with parameters repeat (one per record) and are kept; the
-    // others (table definitions, whole-table reads) run once as they are.
-    if (!params.empty())
-        return statements_.Run(sql, params, columnOf, table);
-    return flavor_.NewStatement(Db(), sql, false)->Run(params, columnOf, table);
+    // Every statement is kept: the same ones come again for every record
+    // (an insert, the read of a detail, the savepoints around them).
+    return statements_.Run(sql, params, columnOf, table);
 }
 
 void EngineConnection::RunNative(const QString& sql)
@@ -179,34 +186,40 @@ void EngineConnection::Guarded(const std::function<void()>& statement)
         return statement();
     // A failing statement must not take the batch's earlier statements with
     // it (PostgreSQL aborts the whole transaction otherwise).
-    RunNative(QStringLiteral("SAVEPOINT parvo_statement"));
+    Run(QStringLiteral("SAVEPOINT parvo_statement"), {}, nullptr);
     try {
         statement();
     } catch (...) {
-        RunNative(QStringLiteral("ROLLBACK TO SAVEPOINT parvo_statement"));
-        RunNative(QStringLiteral("RELEASE SAVEPOINT parvo_statement"));
+        Run(QStringLiteral("ROLLBACK TO SAVEPOINT parvo_statement"), {}, nullptr);
+        Run(QStringLiteral("RELEASE SAVEPOINT parvo_statement"), {}, nullptr);
         LoadDefinitions();
         throw;
     }
-    RunNative(QStringLiteral("RELEASE SAVEPOINT parvo_statement"));
+    Run(QStringLiteral("RELEASE SAVEPOINT parvo_statement"), {}, nullptr);
 }
 
 EngineResult EngineConnection::Execute(const QString& sql, const EngineParams& params)
 {
-    const SqlStatement statement = ParseSqlStatement(sql);
     EngineResult result;
-    Guarded([&] { result = RunStatement(statement, params); });
+    // The same reads come again and again (a detail for every record): a
+    // data statement is written in the backend's SQL once.
+    if (const DataPlan* plan = plans_.Find(sql)) {
+        Guarded([&] { result = RunPlan(*plan, params); });
+        return result;
+    }
+    const SqlStatement statement = ParseSqlStatement(sql);
+    Guarded([&] { result = RunStatement(sql, statement, params); });
     return result;
 }
 
-EngineResult EngineConnection::RunStatement(const SqlStatement& statement, const EngineParams& params)
+EngineResult EngineConnection::RunStatement(const QString& sql, const SqlStatement& statement, const EngineParams& params)
 {
     EngineResult result;
     std::visit(
         [&](const auto& s) {
             using T = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<T, DataStatement>) {
-                result = RunData(s, params);
+                result = RunPlan(plans_.Keep(sql, PlanOf(s)), params);
             } else if constexpr (std::is_same_v<T, CreateTableStatement>) {
                 CreateTable(s);
             } else if constexpr (std::is_same_v<T, AlterTableStatement>) {
@@ -306,7 +319,7 @@ void EngineConnection::RunTableStatement(const TableStatement& statement)
             Run(QStringLiteral("DELETE FROM %1 WHERE \"Name\" = :Name").arg(QuoteSqlName(SqlFlavor::MetadataTable)),
                 {{"Name", table.Name}}, nullptr);
             tables_.erase(Key(table.Name));
-            statements_.Clear();
+            DefinitionsChanged();
         });
         break;
     }
@@ -338,35 +351,43 @@ std::vector<const TableDef*> EngineConnection::TablesNamedIn(const std::vector<S
     return named;
 }
 
-EngineResult EngineConnection::RunData(const DataStatement& statement, const EngineParams& params)
+EngineConnection::DataPlan EngineConnection::PlanOf(const DataStatement& statement) const
 {
+    DataPlan plan;
     const std::vector<const TableDef*> tables = TablesNamedIn(statement.Tokens);
+    for (const TableDef* table : tables)
+        plan.Tables.append(Key(table->Name));
+    for (const SqlToken& token : statement.Tokens) {
+        if (token.kind == SqlToken::Parameter && !plan.Parameters.contains(token.text, Qt::CaseInsensitive))
+            plan.Parameters.append(token.text);
+    }
+    plan.Sql = flavor_.DataSql(statement.Tokens, [this](const QString& name) { return DeclaredName(name); });
+    plan.ReturnsRows = statement.ReturnsRows;
+    if (statement.Tokens.front().IsWord(u"INSERT") && !tables.empty()) {
+        const TableDef& target = *tables.front();
+        const auto identity = std::find_if(target.Columns.begin(), target.Columns.end(), [](const ColumnDef& c) { return c.Identity; });
+        plan.ReturnsIdentity = identity != target.Columns.end();
+        if (plan.ReturnsIdentity)
+            plan.Sql += QStringLiteral(" RETURNING ") + QuoteSqlName(identity->Name);
+    }
+    return plan;
+}
+
+EngineResult EngineConnection::RunPlan(const DataPlan& plan, const EngineParams& params)
+{
+    std::vector<const TableDef*> tables;
+    for (const QString& key : plan.Tables)
+        tables.push_back(&tables_.at(key));
     const TableDef* target = tables.empty() ? nullptr : tables.front();
 
     // Bind exactly the parameters the statement names; missing ones are null.
     EngineParams bound;
-    for (const SqlToken& token : statement.Tokens) {
-        if (token.kind != SqlToken::Parameter)
-            continue;
-        const bool seen = std::any_of(bound.begin(), bound.end(), [&](const auto& p) {
-            return p.first.compare(token.text, Qt::CaseInsensitive) == 0;
-        });
-        if (seen)
-            continue;
+    for (const QString& name : plan.Parameters) {
         const auto given = std::find_if(params.begin(), params.end(), [&](const auto& p) {
-            return p.first.compare(token.text, Qt::CaseInsensitive) == 0;
+            return p.first.compare(name, Qt::CaseInsensitive) == 0;
         });
-        bound.emplace_back(token.text, given == params.end() ? QVariant() : given->second);
+        bound.emplace_back(name, given == params.end() ? QVariant() : given->second);
     }
-
-    QString sql = flavor_.DataSql(statement.Tokens, [this](const QString& name) { return DeclaredName(name); });
-    const bool insert = statement.Tokens.front().IsWord(u"INSERT");
-    const auto identity = target ? std::find_if(target->Columns.begin(), target->Columns.end(),
-                                                [](const ColumnDef& c) { return c.Identity; })
-                                 : std::vector<ColumnDef>::const_iterator();
-    const bool returnsIdentity = insert && target && identity != target->Columns.end();
-    if (returnsIdentity)
-        sql += QStringLiteral(" RETURNING ") + QuoteSqlName(identity->Name);
 
     const auto columnOf = [&tables](const QString& name) -> const ColumnDef* {
         for (const TableDef* table : tables) {
@@ -376,12 +397,12 @@ EngineResult EngineConnection::RunData(const DataStatement& statement, const Eng
         }
         return nullptr;
     };
-    EngineResult result = Run(sql, bound, target, columnOf);
-    if (statement.ReturnsRows) {
+    EngineResult result = Run(plan.Sql, bound, target, columnOf);
+    if (plan.ReturnsRows) {
         result.RowsAffected = 0;  // a server counts the rows a query returns
         return result;
     }
-    if (returnsIdentity) {
+    if (plan.ReturnsIdentity) {
         if (!result.Rows.empty())
             result.LastIdentity = result.Rows.back().front();
         const QString sync = flavor_.IdentitySyncSql(*target);

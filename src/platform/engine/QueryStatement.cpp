@@ -37,28 +37,32 @@ private:
 
 }  // namespace
 
-QueryStatement::QueryStatement(const QSqlDatabase& connection, const QString& sql, bool kept, const SqlFlavor& flavor)
-    : flavor_(flavor), sql_(sql), query_(connection), prepared_(kept)
+QueryStatement::QueryStatement(const QSqlDatabase& connection, const QString& sql, const SqlFlavor& flavor)
+    : flavor_(flavor), sql_(sql), query_(connection)
 {
     query_.setForwardOnly(true);
-    if (prepared_ && !query_.prepare(sql_))
-        throw flavor_.Translate(query_.lastError(), nullptr);
 }
 
 EngineResult QueryStatement::Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table)
 {
     const RunEnd end(query_);
+    const bool prepare = !params.empty();
+    if (prepare && !prepared_) {
+        if (!query_.prepare(sql_))
+            throw flavor_.Translate(query_.lastError(), table);
+        prepared_ = true;
+    }
     const auto exec = [&] {
         for (const auto& [name, value] : params)
             query_.bindValue(u':' + name, value);
-        return prepared_ ? query_.exec() : query_.exec(sql_);
+        return prepare ? query_.exec() : query_.exec(sql_);
     };
     if (!exec()) {
         // PostgreSQL refuses a prepared statement whose result columns
         // changed since (another program altered the table); prepared anew,
         // it runs once more.
         const QSqlError error = query_.lastError();
-        const bool outdated = prepared_ && error.nativeErrorCode() == u"0A000";
+        const bool outdated = prepare && error.nativeErrorCode() == u"0A000";
         if (!outdated || !query_.prepare(sql_) || !exec())
             throw flavor_.Translate(error, table);
     }

@@ -6,12 +6,13 @@
 
 class SqlFlavor;
 
-// A statement run through Qt's driver. A kept statement is prepared once
-// (on a server: a named prepared statement, freed with this object); any
-// other runs as it is, which a server needs for table definitions.
+// A statement run through Qt's driver. One with parameters is prepared on
+// its first run (on a server: a named prepared statement, freed with this
+// object); one without runs as it is, which a server needs for table
+// definitions and savepoints.
 class QueryStatement final : public BackendStatement {
 public:
-    QueryStatement(const QSqlDatabase& connection, const QString& sql, bool kept, const SqlFlavor& flavor);
+    QueryStatement(const QSqlDatabase& connection, const QString& sql, const SqlFlavor& flavor);
 
     EngineResult Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table) override;
 
@@ -19,5 +20,5 @@ private:
     const SqlFlavor& flavor_;
     QString sql_;
     QSqlQuery query_;
-    bool prepared_;
+    bool prepared_ = false;
 };

@@ -39,10 +39,9 @@ const QSet<QString>& Functions()
 
 }  // namespace
 
-std::unique_ptr<BackendStatement> SqlFlavor::NewStatement(const QSqlDatabase& connection, const QString& sql,
-                                                          bool kept) const
+std::unique_ptr<BackendStatement> SqlFlavor::NewStatement(const QSqlDatabase& connection, const QString& sql) const
 {
-    return std::make_unique<QueryStatement>(connection, sql, kept, *this);
+    return std::make_unique<QueryStatement>(connection, sql, *this);
 }
 
 std::vector<SqlToken> WithInformationTables(const std::vector<SqlToken>& tokens)

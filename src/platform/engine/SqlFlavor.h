@@ -49,11 +49,9 @@ public:
     virtual QString SameValueSql(const QString& quotedColumn, const QString& parameter,
                                  const ColumnDef& column) const = 0;
 
-    // A statement in the backend's SQL on the connection. A `kept` one has
-    // parameters and runs many times (it is compiled or prepared once);
-    // any other runs once, as it is.
-    virtual std::unique_ptr<BackendStatement> NewStatement(const QSqlDatabase& connection, const QString& sql,
-                                                           bool kept) const;
+    // A statement in the backend's SQL on the connection, to be run any
+    // number of times.
+    virtual std::unique_ptr<BackendStatement> NewStatement(const QSqlDatabase& connection, const QString& sql) const;
 
     // The engine error for a failed statement, naming the table's column
     // when a size or key constraint refused a value.

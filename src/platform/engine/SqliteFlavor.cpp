@@ -203,10 +203,9 @@ QString SqliteFlavor::SameValueSql(const QString& quotedColumn, const QString& p
                                               column.IsText() ? QStringLiteral(" COLLATE BINARY") : QString());
 }
 
-std::unique_ptr<BackendStatement> SqliteFlavor::NewStatement(const QSqlDatabase& connection, const QString& sql,
-                                                             bool kept) const
+std::unique_ptr<BackendStatement> SqliteFlavor::NewStatement(const QSqlDatabase& connection, const QString& sql) const
 {
-    return std::make_unique<SqliteStatement>(SqliteHandle(connection), sql, kept, *this);
+    return std::make_unique<SqliteStatement>(SqliteHandle(connection), sql, *this);
 }
 
 EEDBError SqliteFlavor::Translate(const QSqlError& error, const TableDef* table) const

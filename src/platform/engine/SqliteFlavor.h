@@ -17,7 +17,6 @@ public:
                     const std::function<QString(const QString&)>& nameOf) const override;
     QString SameValueSql(const QString& quotedColumn, const QString& parameter,
                          const ColumnDef& column) const override;
-    std::unique_ptr<BackendStatement> NewStatement(const QSqlDatabase& connection, const QString& sql,
-                                                   bool kept) const override;
+    std::unique_ptr<BackendStatement> NewStatement(const QSqlDatabase& connection, const QString& sql) const override;
     EEDBError Translate(const QSqlError& error, const TableDef* table) const override;
 };

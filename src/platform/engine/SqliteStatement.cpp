@@ -18,7 +18,8 @@ QString Utf8Text(sqlite3_stmt* statement, int column)
 
 // Texts repeat down a column (schools, fields, branches, names): equal texts
 // share one string, which keeps a large table small in memory. A column
-// whose texts hardly repeat stops being looked up.
+// whose texts hardly repeat stops being looked up. Texts are kept from the
+// second row on: a single row (an inserted record, a detail) shares nothing.
 class ColumnTexts {
 public:
     QString Text(sqlite3_stmt* statement, int column)
@@ -34,7 +35,7 @@ public:
             return *it;
         }
         QString value = QString::fromUtf8(text, bytes);
-        if (texts_.size() < MaxTexts)
+        if (lookups_ > 1 && texts_.size() < MaxTexts)
             texts_.insert(QByteArray(text, bytes), value);
         if (lookups_ >= TrialLookups && hits_ * 2 < lookups_) {
             shared_ = false;
@@ -182,13 +183,14 @@ sqlite3* SqliteHandle(const QSqlDatabase& connection)
 
 void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
-SqliteStatement::SqliteStatement(sqlite3* handle, const QString& sql, bool kept, const SqlFlavor& flavor)
+SqliteStatement::SqliteStatement(sqlite3* handle, const QString& sql, const SqlFlavor& flavor)
     : handle_(handle), flavor_(flavor)
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
+    // Persistent: it runs many times, so SQLite places it outside its pool of small allocations.
     const int status = sqlite3_prepare_v3(handle_, text.constData(), static_cast<int>(text.size()),
-                                          kept ? SQLITE_PREPARE_PERSISTENT : 0, &raw, nullptr);
+                                          SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
     statement_.reset(raw);
     if (status != SQLITE_OK)
         throw Error(nullptr);

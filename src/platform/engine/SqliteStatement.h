@@ -19,9 +19,7 @@ sqlite3* SqliteHandle(const QSqlDatabase& connection);
 // a large table small in memory.
 class SqliteStatement final : public BackendStatement {
 public:
-    // `kept`: the statement will run many times (SQLite then places it
-    // outside its small-allocation pool).
-    SqliteStatement(sqlite3* handle, const QString& sql, bool kept, const SqlFlavor& flavor);
+    SqliteStatement(sqlite3* handle, const QString& sql, const SqlFlavor& flavor);
 
     EngineResult Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table) override;
 

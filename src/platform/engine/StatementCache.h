@@ -1,10 +1,8 @@
 #pragma once
 
 #include "BackendStatement.h"
+#include "TextCache.h"
 
-#include <QHash>
-
-#include <list>
 #include <memory>
 
 // The statements a connection ran last, kept by their text so that a
@@ -21,18 +19,10 @@ public:
                      const TableDef* table);
     // Drops every kept statement (after the tables changed, before the connection closes).
     void Clear();
-    std::size_t Size() const { return entries_.size(); }
+    std::size_t Size() const { return statements_.Size(); }
 
 private:
-    struct Entry {
-        QString Sql;
-        std::unique_ptr<BackendStatement> Statement;
-    };
-    void Keep(Entry entry, unsigned clears);
-
     Factory prepare_;
-    std::size_t capacity_;
-    std::list<Entry> entries_;  // the most recently used first
-    QHash<QString, std::list<Entry>::iterator> bySql_;
+    TextCache<std::unique_ptr<BackendStatement>> statements_;
     unsigned clears_ = 0;  // a statement running while the cache is cleared is not kept
 };
