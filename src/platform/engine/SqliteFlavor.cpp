@@ -107,8 +107,12 @@ void SqliteFlavor::Prepare(QSqlDatabase& connection) const
     // LEFT is a keyword to SQLite's parser; data statements call it by this name.
     sqlite3_create_function_v2(handle, "edb_left", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LeftFunction, nullptr,
                                nullptr, nullptr);
+    // A new file gets 16 KB pages before WAL mode fixes its page size: a
+    // photo of about 30 KB takes two pages instead of eight, so a merge
+    // writes and checkpoints a quarter as many pages. Files made before keep
+    // their page size.
     QSqlQuery query(connection);
-    for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON"})
+    for (const char* pragma : {"PRAGMA page_size = 16384", "PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON"})
         query.exec(QString::fromLatin1(pragma));
 }
 
