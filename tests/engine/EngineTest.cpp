@@ -328,6 +328,15 @@ TEST_P(EngineTest, InsertedRowsComeBackAsStored)
     EXPECT_EQ(connection.InsertRow(table.Name, {{"KayitNo", 10}})[column("KayitNo")], QVariant(10));
     EXPECT_EQ(connection.InsertRow(table.Name, {})[column("KayitNo")], QVariant(11));
     EXPECT_EQ(connection.Execute(QStringLiteral("SELECT COUNT(*) FROM OgrenciBilgileri WHERE Soyadi IS NULL")).Rows[0][0].toInt(), 3);
+
+    // A photo is stored as given and comes back among the other columns.
+    connection.Execute(QStringLiteral("CREATE TABLE Resimler (KayitNo Integer, Resim BLOB, Turu VarChar(5) Default 'jpeg', "
+                                      "CONSTRAINT IdxPrimary PRIMARY KEY (KayitNo)) VERSION 1.40"));
+    const QByteArray photo("\xFF\xD8\0foto", 7);
+    EXPECT_EQ(connection.InsertRow(QStringLiteral("Resimler"), {{"KayitNo", 1}, {"Resim", photo}}),
+              QVariantList({1, photo, QStringLiteral("jpeg")}));
+    EXPECT_EQ(connection.Execute(QStringLiteral("SELECT Resim FROM Resimler")).Rows, std::vector<QVariantList>({{photo}}));
+    EXPECT_TRUE(connection.InsertRow(QStringLiteral("Resimler"), {{"KayitNo", 2}, {"Resim", QByteArray()}})[1].isNull());
 }
 
 TEST_P(EngineTest, KeptStatementsFollowTableChanges)

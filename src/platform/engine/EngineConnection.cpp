@@ -481,25 +481,38 @@ QVariantList EngineConnection::InsertRowUnguarded(const QString& tableName, cons
         names.append(QuoteSqlName(column.Name));
         return parameter;
     }, params);
-    QStringList columns;
-    for (const ColumnDef& column : table.Columns)
-        columns.append(QuoteSqlName(column.Name));
-    // The stored row comes back with the insert: no second statement reads it.
+    // The stored row comes back with the insert: no second statement reads
+    // it. Bytes given to a BLOB column are stored as they are and stay out:
+    // a photo would be copied into the returned row and out again. (Empty
+    // bytes come back, as SQLite reads them as null bytes.)
+    std::vector<bool> asGiven;
+    QStringList returned;
+    for (const ColumnDef& column : table.Columns) {
+        const QVariant value = values.value(column.Name);
+        asGiven.push_back(column.Type == SqlType::Blob && value.typeId() == QMetaType::QByteArray
+                          && !value.toByteArray().isEmpty());
+        if (!asGiven.back())
+            returned.append(QuoteSqlName(column.Name));
+    }
     const QString into = names.isEmpty() ? QStringLiteral("DEFAULT VALUES")
                                          : QStringLiteral("(%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")),
                                                                                   placeholders.join(QStringLiteral(", ")));
-    const EngineResult inserted = Run(QStringLiteral("INSERT INTO %1 %2 RETURNING %3")
-                                          .arg(QuoteSqlName(table.Name), into, columns.join(QStringLiteral(", "))),
+    const QString returning = returned.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + returned.join(QStringLiteral(", "));
+    const EngineResult inserted = Run(QStringLiteral("INSERT INTO %1 %2%3").arg(QuoteSqlName(table.Name), into, returning),
                                       params, &table, [&table](const QString& name) {
                                           return &table.Columns[static_cast<std::size_t>(table.IndexOf(name))];
                                       });
+    QVariantList stored;
+    qsizetype next = 0;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i)
+        stored.append(asGiven[i] ? values.value(table.Columns[i].Name) : inserted.Rows.front().at(next++));
     const auto identity = std::find_if(table.Columns.begin(), table.Columns.end(), [](const ColumnDef& c) { return c.Identity; });
     if (identity != table.Columns.end() && !values.value(identity->Name).isNull()) {
         const QString sync = flavor_.IdentitySyncSql(table);
         if (!sync.isEmpty())
             Run(sync, {}, &table);
     }
-    return inserted.Rows.front();
+    return stored;
 }
 
 void EngineConnection::UpdateRow(const QString& tableName, const QVariantMap& original, const QVariantMap& changed)

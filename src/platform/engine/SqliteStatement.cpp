@@ -203,6 +203,14 @@ EEDBError SqliteStatement::Error(const TableDef* table) const
                              table);
 }
 
+int SqliteStatement::IndexOf(const QString& parameter)
+{
+    auto index = indexes_.constFind(parameter);
+    if (index == indexes_.constEnd())
+        index = indexes_.insert(parameter, sqlite3_bind_parameter_index(statement_.get(), (u':' + parameter).toUtf8().constData()));
+    return *index;
+}
+
 EngineResult SqliteStatement::Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table)
 {
     sqlite3_stmt* statement = statement_.get();
@@ -210,7 +218,7 @@ EngineResult SqliteStatement::Run(const EngineParams& params, const ColumnLookup
     kept.reserve(params.size());
     const RunEnd end(statement);  // after `kept`, so it ends first
     for (const auto& [name, value] : params) {
-        const int index = sqlite3_bind_parameter_index(statement, (u':' + name).toUtf8().constData());
+        const int index = IndexOf(name);
         if (index > 0)
             Bind(statement, index, value, kept);
     }

@@ -3,6 +3,7 @@
 #include "BackendStatement.h"
 #include "EEDBError.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 
 #include <memory>
@@ -29,8 +30,11 @@ private:
     };
 
     EEDBError Error(const TableDef* table) const;
+    // The position of a parameter, 0 when the statement has none of that name.
+    int IndexOf(const QString& parameter);
 
     sqlite3* handle_;
     const SqlFlavor& flavor_;
     std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
+    QHash<QString, int> indexes_;  // every run binds the same names
 };
