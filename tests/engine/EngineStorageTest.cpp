@@ -47,13 +47,14 @@ TEST(LocalEngine, DatabasesOpenInTheSqliteShell)
     }
     QProcess process;
     process.start(shell, {folder.Path("2024/EDBDatabase.sqlite")});
-    process.write(".tables\nSELECT Adi, DogumTarihi, HakedisTipi FROM OgrenciBilgileri;\n");
+    process.write(".tables\nSELECT Adi, DogumTarihi, HakedisTipi FROM OgrenciBilgileri;\nPRAGMA page_size;\nPRAGMA journal_mode;\n");
     process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished(10000));
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("OgrenciBilgileri"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Şükrü|2006-01-31|0"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("\n16384\nwal\n"))) << "a new file's pages and journal: " << output.toStdString();
 }
 
 TEST(LocalEngine, KilledProgramLeavesEveryCommittedRow)

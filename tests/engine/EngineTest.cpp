@@ -304,3 +304,91 @@ TEST_P(EngineTest, BatchKeepsWhatWasStoredBeforeAFailingStatement)
     connection.Rollback();
     EXPECT_EQ(connection.Execute(QStringLiteral("SELECT COUNT(*) FROM OgrenciBilgileri")).Rows[0][0].toInt(), 2);
 }
+
+TEST_P(EngineTest, InsertedRowsComeBackAsStored)
+{
+    TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
+    EngineConnection& connection = db.Connection();
+    connection.Execute(StudentsTableSql);
+    const TableDef table = *connection.Table(QStringLiteral("OgrenciBilgileri"));
+    const auto column = [&](const char* name) { return table.IndexOf(QString::fromLatin1(name)); };
+
+    const QVariantList first = connection.InsertRow(table.Name, {{"Adi", QStringLiteral("Ali")},
+                                                                 {"DogumTarihi", QDate(2007, 9, 15)},
+                                                                 {"Soyadi", QString()},
+                                                                 {"BabaAdi", QStringLiteral("")}});
+    ASSERT_EQ(first.size(), 18);
+    EXPECT_EQ(first[column("KayitNo")], QVariant(1));
+    EXPECT_EQ(first[column("HakedisTipi")], QVariant(0)) << "the default";
+    EXPECT_EQ(first[column("DogumTarihi")], QVariant(QDate(2007, 9, 15)));
+    EXPECT_TRUE(first[column("Soyadi")].isNull()) << "a null text is stored as NULL";
+    EXPECT_EQ(first[column("BabaAdi")], QVariant(QStringLiteral(""))) << "an empty one as it is";
+
+    // An identity given explicitly moves the generated ones above it.
+    EXPECT_EQ(connection.InsertRow(table.Name, {{"KayitNo", 10}})[column("KayitNo")], QVariant(10));
+    EXPECT_EQ(connection.InsertRow(table.Name, {})[column("KayitNo")], QVariant(11));
+    EXPECT_EQ(connection.Execute(QStringLiteral("SELECT COUNT(*) FROM OgrenciBilgileri WHERE Soyadi IS NULL")).Rows[0][0].toInt(), 3);
+
+    // A photo is stored as given and comes back among the other columns.
+    connection.Execute(QStringLiteral("CREATE TABLE Resimler (KayitNo Integer, Resim BLOB, Turu VarChar(5) Default 'jpeg', "
+                                      "CONSTRAINT IdxPrimary PRIMARY KEY (KayitNo)) VERSION 1.40"));
+    const QByteArray photo("\xFF\xD8\0foto", 7);
+    EXPECT_EQ(connection.InsertRow(QStringLiteral("Resimler"), {{"KayitNo", 1}, {"Resim", photo}}),
+              QVariantList({1, photo, QStringLiteral("jpeg")}));
+    EXPECT_EQ(connection.Execute(QStringLiteral("SELECT Resim FROM Resimler")).Rows, std::vector<QVariantList>({{photo}}));
+    EXPECT_TRUE(connection.InsertRow(QStringLiteral("Resimler"), {{"KayitNo", 2}, {"Resim", QByteArray()}})[1].isNull());
+}
+
+TEST_P(EngineTest, KeptStatementsFollowTableChanges)
+{
+    TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
+    EngineConnection& connection = db.Connection();
+    const auto read = [&] {
+        return connection.Execute(QStringLiteral("SELECT * FROM ogrencibilgileri WHERE KayitNo = :No"), {{"No", 1}});
+    };
+    const auto columns = [&] {
+        const EngineResult row = read();
+        EXPECT_EQ(row.Rows.size(), 1u);
+        return row.Fields.size();
+    };
+    // Read before the table exists, then with the table's spelling and types.
+    EXPECT_EQ(ErrorCodeOf([&] { read(); }), EEDBError::NotFound);
+    connection.Execute(StudentsTableSql);
+    connection.Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES ('Ali')"));
+    const EngineResult first = read();
+    ASSERT_EQ(first.Fields.size(), 18u);
+    EXPECT_FALSE(first.Fields[2].Computed);
+    EXPECT_EQ(first.Fields[2].Size, 20);
+
+    connection.Execute(QStringLiteral("ALTER TABLE OgrenciBilgileri ADD COLUMN Notu Integer VERSION 1.41"));
+    EXPECT_EQ(columns(), 19u);
+
+    // A change that is rolled back takes the statements run meanwhile with it.
+    connection.StartTransaction();
+    connection.Execute(QStringLiteral("ALTER TABLE OgrenciBilgileri DROP COLUMN Notu VERSION 1.42"));
+    EXPECT_EQ(columns(), 18u);
+    connection.Rollback();
+    EXPECT_EQ(columns(), 19u);
+
+    connection.Execute(QStringLiteral("DROP TABLE OgrenciBilgileri"));
+    connection.Execute(StudentsTableSql);
+    connection.Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES ('Veli')"));
+    EXPECT_EQ(columns(), 18u);
+}
+
+TEST_P(EngineTest, KeptStatementsFollowChangesOfAnotherProgram)
+{
+    TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
+    db.Connection().Execute(StudentsTableSql);
+    db.Connection().Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES ('Ali')"));
+    auto* other = new TEDBDatabase(session);
+    other->SessionName = session->SessionName;
+    other->DatabaseName = QStringLiteral("Other");
+    other->Database = db.Database;
+    const auto columns = [&] {
+        return db.Connection().Execute(QStringLiteral("SELECT * FROM OgrenciBilgileri WHERE KayitNo = :No"), {{"No", 1}}).Fields.size();
+    };
+    EXPECT_EQ(columns(), 18u);
+    other->Connection().Execute(QStringLiteral("ALTER TABLE OgrenciBilgileri ADD COLUMN Notu Integer VERSION 1.41"));
+    EXPECT_EQ(columns(), 19u);
+}

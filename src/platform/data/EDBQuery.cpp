@@ -24,14 +24,8 @@ TFieldType FieldTypeOf(SqlType type)
 
 // The table of "SELECT * FROM table [WHERE ...] [ORDER BY ...]": the only
 // statements whose rows are the table's own and can be edited in place.
-std::optional<QString> SingleTableOf(const QString& sql)
+std::optional<QString> SingleTableOf(const std::vector<SqlToken>& tokens)
 {
-    std::vector<SqlToken> tokens;
-    try {
-        tokens = TokenizeSql(sql);
-    } catch (const EEDBError&) {
-        return std::nullopt;
-    }
     if (tokens.size() < 5 || !tokens[0].IsWord(u"SELECT") || !tokens[1].IsSymbol(u"*") || !tokens[2].IsWord(u"FROM")
         || !tokens[3].IsName())
         return std::nullopt;
@@ -52,9 +46,12 @@ TEDBQuery::TEDBQuery(QObject* owner) : TDataSet(owner) {}
 void TEDBQuery::SetSQL(const QStringList& lines)
 {
     sql_ = lines;
+    singleTable_.reset();
     std::vector<TParam> params;
     try {
-        for (const SqlToken& token : TokenizeSql(sql_.join(u'\n'))) {
+        const std::vector<SqlToken> tokens = TokenizeSql(sql_.join(u'\n'));
+        singleTable_ = SingleTableOf(tokens);
+        for (const SqlToken& token : tokens) {
             if (token.kind != SqlToken::Parameter)
                 continue;
             const auto same = [&](const TParam& p) { return p.Name.compare(token.text, Qt::CaseInsensitive) == 0; };
@@ -65,7 +62,7 @@ void TEDBQuery::SetSQL(const QStringList& lines)
             params.push_back(kept != params_.end() ? *kept : TParam{token.text, TFieldType::ftString, {}});
         }
     } catch (const EEDBError&) {
-        // An unfinished statement names no parameters yet; running it reports the error.
+        // An unfinished statement names no parameters or table yet; running it reports the error.
     }
     params_ = std::move(params);
 }
@@ -124,13 +121,11 @@ qint64 TEDBQuery::ExecSQL() { return Connection().Execute(sql_.join(u'\n'), Boun
 void TEDBQuery::InternalOpen(std::vector<TFieldDef>& fields, std::vector<QVariantList>& rows)
 {
     EngineConnection& connection = Connection();
-    const QString sql = sql_.join(u'\n');
-    EngineResult result = connection.Execute(sql, BoundParams());
+    EngineResult result = connection.Execute(sql_.join(u'\n'), BoundParams());
 
     liveTable_.reset();
     if (RequestSensitive) {
-        const std::optional<QString> table = SingleTableOf(sql);
-        std::optional<TableDef> definition = table ? connection.Table(*table) : std::nullopt;
+        std::optional<TableDef> definition = singleTable_ ? connection.Table(*singleTable_) : std::nullopt;
         if (definition && !definition->PrimaryKey.isEmpty() && definition->Columns.size() == result.Fields.size())
             liveTable_ = std::move(definition);
     }
@@ -191,36 +186,14 @@ void TEDBQuery::InternalPost(const QVariantList& original, QVariantList& values)
         return;
     }
 
-    QStringList names;
-    QStringList placeholders;
-    EngineParams params;
+    QVariantMap given;
     for (std::size_t i = 0; i < table.Columns.size(); ++i) {
         const QVariant value = values.value(static_cast<qsizetype>(i));
-        if (value.isNull())
-            continue;
-        names.append(QuoteSqlName(table.Columns[i].Name));
-        placeholders.append(QStringLiteral(":v%1").arg(i));
-        params.emplace_back(QStringLiteral("v%1").arg(i), value);
+        if (!value.isNull())
+            given.insert(table.Columns[i].Name, value);
     }
-    const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteSqlName(table.Name))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(QuoteSqlName(table.Name), names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
-    const EngineResult inserted = connection.Execute(sql, params);
-
     // The stored row, with the identity and the defaults the table filled in.
-    const int key = KeyFieldIndex();
-    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
-        if (table.Columns[i].Identity && values.value(static_cast<qsizetype>(i)).isNull())
-            values[static_cast<qsizetype>(i)] = inserted.LastIdentity;
-    }
-    if (key < 0 || values.value(key).isNull())
-        return;
-    const EngineResult stored = connection.Execute(
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = :Key").arg(QuoteSqlName(table.Name), QuoteSqlName(table.Columns[static_cast<std::size_t>(key)].Name)),
-        {{"Key", values.value(key)}});
-    if (!stored.Rows.empty())
-        values = stored.Rows.front();
+    values = connection.InsertRow(table.Name, given);
 }
 
 void TEDBQuery::InternalDelete(const QVariantList& original)

@@ -69,6 +69,7 @@ private:
     void MasterChanged();
 
     QStringList sql_;
+    std::optional<QString> singleTable_;  // of a statement whose rows can be edited in place
     std::vector<TParam> params_;
     QPointer<TDataSource> master_;
     std::optional<TableDef> liveTable_;

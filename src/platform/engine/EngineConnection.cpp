@@ -6,10 +6,17 @@ namespace {
 
 QString Key(const QString& name) { return name.toLower(); }
 
+// Enough for the statements of the program's tables and their records.
+constexpr std::size_t KeptStatements = 64;
+
 }  // namespace
 
 EngineConnection::EngineConnection(const SqlFlavor& flavor, const QString& connectionName, QString databaseName)
-    : flavor_(flavor), connectionName_(connectionName), databaseName_(std::move(databaseName))
+    : flavor_(flavor),
+      connectionName_(connectionName),
+      databaseName_(std::move(databaseName)),
+      statements_([this](const QString& sql) { return flavor_.NewStatement(Db(), sql); }, KeptStatements),
+      plans_(KeptStatements)
 {
     QSqlDatabase db = Db();
     flavor_.Prepare(db);
@@ -21,6 +28,7 @@ EngineConnection::EngineConnection(const SqlFlavor& flavor, const QString& conne
 
 EngineConnection::~EngineConnection()
 {
+    statements_.Clear();  // a connection closes only without open statements
     {
         QSqlDatabase db = Db();
         if (inTransaction_)
@@ -32,8 +40,17 @@ EngineConnection::~EngineConnection()
 
 QSqlDatabase EngineConnection::Db() const { return QSqlDatabase::database(connectionName_, false); }
 
+// Statements kept for the old definitions may name other tables, columns
+// and spellings, or return other columns.
+void EngineConnection::DefinitionsChanged()
+{
+    statements_.Clear();
+    plans_.Clear();
+}
+
 void EngineConnection::LoadDefinitions()
 {
+    DefinitionsChanged();
     tables_.clear();
     QSqlQuery query(Db());
     if (!query.exec(QStringLiteral("SELECT \"Definition\", \"Version\" FROM %1").arg(QuoteSqlName(SqlFlavor::MetadataTable))))
@@ -57,6 +74,7 @@ void EngineConnection::SaveDefinition(const TableDef& table)
         {{"Name", table.Name}, {"Version", table.Version}, {"Definition", QString::fromUtf8(DefinitionToJson(table))}},
         nullptr);
     tables_[Key(table.Name)] = table;
+    DefinitionsChanged();
 }
 
 std::optional<TableDef> EngineConnection::Table(const QString& name) const
@@ -81,24 +99,12 @@ const TableDef& EngineConnection::RequireTable(const QString& name) const
     return it->second;
 }
 
-QSqlQuery EngineConnection::Run(const QString& sql, const EngineParams& params, const TableDef* table)
+EngineResult EngineConnection::Run(const QString& sql, const EngineParams& params, const TableDef* table,
+                                   const BackendStatement::ColumnLookup& columnOf)
 {
-    QSqlQuery query(Db());
-    query.setForwardOnly(true);
-    // Statements without parameters run as they are: a server cannot
-    // prepare table definitions.
-    if (params.empty()) {
-        if (!query.exec(sql))
-            throw flavor_.Translate(query.lastError(), table);
-        return query;
-    }
-    if (!query.prepare(sql))
-        throw flavor_.Translate(query.lastError(), table);
-    for (const auto& [name, value] : params)
-        query.bindValue(u':' + name, flavor_.ToStorage(value));
-    if (!query.exec())
-        throw flavor_.Translate(query.lastError(), table);
-    return query;
+    // Every statement is kept: the same ones come again for every record
+    // (an insert, the read of a detail, the savepoints around them).
+    return statements_.Run(sql, params, columnOf, table);
 }
 
 void EngineConnection::RunNative(const QString& sql)
@@ -180,34 +186,40 @@ void EngineConnection::Guarded(const std::function<void()>& statement)
         return statement();
     // A failing statement must not take the batch's earlier statements with
     // it (PostgreSQL aborts the whole transaction otherwise).
-    RunNative(QStringLiteral("SAVEPOINT parvo_statement"));
+    Run(QStringLiteral("SAVEPOINT parvo_statement"), {}, nullptr);
     try {
         statement();
     } catch (...) {
-        RunNative(QStringLiteral("ROLLBACK TO SAVEPOINT parvo_statement"));
-        RunNative(QStringLiteral("RELEASE SAVEPOINT parvo_statement"));
+        Run(QStringLiteral("ROLLBACK TO SAVEPOINT parvo_statement"), {}, nullptr);
+        Run(QStringLiteral("RELEASE SAVEPOINT parvo_statement"), {}, nullptr);
         LoadDefinitions();
         throw;
     }
-    RunNative(QStringLiteral("RELEASE SAVEPOINT parvo_statement"));
+    Run(QStringLiteral("RELEASE SAVEPOINT parvo_statement"), {}, nullptr);
 }
 
 EngineResult EngineConnection::Execute(const QString& sql, const EngineParams& params)
 {
-    const SqlStatement statement = ParseSqlStatement(sql);
     EngineResult result;
-    Guarded([&] { result = RunStatement(statement, params); });
+    // The same reads come again and again (a detail for every record): a
+    // data statement is written in the backend's SQL once.
+    if (const DataPlan* plan = plans_.Find(sql)) {
+        Guarded([&] { result = RunPlan(*plan, params); });
+        return result;
+    }
+    const SqlStatement statement = ParseSqlStatement(sql);
+    Guarded([&] { result = RunStatement(sql, statement, params); });
     return result;
 }
 
-EngineResult EngineConnection::RunStatement(const SqlStatement& statement, const EngineParams& params)
+EngineResult EngineConnection::RunStatement(const QString& sql, const SqlStatement& statement, const EngineParams& params)
 {
     EngineResult result;
     std::visit(
         [&](const auto& s) {
             using T = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<T, DataStatement>) {
-                result = RunData(s, params);
+                result = RunPlan(plans_.Keep(sql, PlanOf(s)), params);
             } else if constexpr (std::is_same_v<T, CreateTableStatement>) {
                 CreateTable(s);
             } else if constexpr (std::is_same_v<T, AlterTableStatement>) {
@@ -307,6 +319,7 @@ void EngineConnection::RunTableStatement(const TableStatement& statement)
             Run(QStringLiteral("DELETE FROM %1 WHERE \"Name\" = :Name").arg(QuoteSqlName(SqlFlavor::MetadataTable)),
                 {{"Name", table.Name}}, nullptr);
             tables_.erase(Key(table.Name));
+            DefinitionsChanged();
         });
         break;
     }
@@ -338,60 +351,66 @@ std::vector<const TableDef*> EngineConnection::TablesNamedIn(const std::vector<S
     return named;
 }
 
-EngineResult EngineConnection::RunData(const DataStatement& statement, const EngineParams& params)
+EngineConnection::DataPlan EngineConnection::PlanOf(const DataStatement& statement) const
 {
+    DataPlan plan;
     const std::vector<const TableDef*> tables = TablesNamedIn(statement.Tokens);
+    for (const TableDef* table : tables)
+        plan.Tables.append(Key(table->Name));
+    for (const SqlToken& token : statement.Tokens) {
+        if (token.kind == SqlToken::Parameter && !plan.Parameters.contains(token.text, Qt::CaseInsensitive))
+            plan.Parameters.append(token.text);
+    }
+    plan.Sql = flavor_.DataSql(statement.Tokens, [this](const QString& name) { return DeclaredName(name); });
+    plan.ReturnsRows = statement.ReturnsRows;
+    if (statement.Tokens.front().IsWord(u"INSERT") && !tables.empty()) {
+        const TableDef& target = *tables.front();
+        const auto identity = std::find_if(target.Columns.begin(), target.Columns.end(), [](const ColumnDef& c) { return c.Identity; });
+        plan.ReturnsIdentity = identity != target.Columns.end();
+        if (plan.ReturnsIdentity)
+            plan.Sql += QStringLiteral(" RETURNING ") + QuoteSqlName(identity->Name);
+    }
+    return plan;
+}
+
+EngineResult EngineConnection::RunPlan(const DataPlan& plan, const EngineParams& params)
+{
+    std::vector<const TableDef*> tables;
+    for (const QString& key : plan.Tables)
+        tables.push_back(&tables_.at(key));
     const TableDef* target = tables.empty() ? nullptr : tables.front();
 
     // Bind exactly the parameters the statement names; missing ones are null.
     EngineParams bound;
-    for (const SqlToken& token : statement.Tokens) {
-        if (token.kind != SqlToken::Parameter)
-            continue;
-        const bool seen = std::any_of(bound.begin(), bound.end(), [&](const auto& p) {
-            return p.first.compare(token.text, Qt::CaseInsensitive) == 0;
-        });
-        if (seen)
-            continue;
+    for (const QString& name : plan.Parameters) {
         const auto given = std::find_if(params.begin(), params.end(), [&](const auto& p) {
-            return p.first.compare(token.text, Qt::CaseInsensitive) == 0;
+            return p.first.compare(name, Qt::CaseInsensitive) == 0;
         });
-        bound.emplace_back(token.text, given == params.end() ? QVariant() : given->second);
+        bound.emplace_back(name, given == params.end() ? QVariant() : given->second);
     }
 
-    QString sql = flavor_.DataSql(statement.Tokens, [this](const QString& name) { return DeclaredName(name); });
-    const bool insert = statement.Tokens.front().IsWord(u"INSERT");
-    const auto identity = target ? std::find_if(target->Columns.begin(), target->Columns.end(),
-                                                [](const ColumnDef& c) { return c.Identity; })
-                                 : std::vector<ColumnDef>::const_iterator();
-    const bool returnsIdentity = insert && target && identity != target->Columns.end();
-    if (returnsIdentity)
-        sql += QStringLiteral(" RETURNING ") + QuoteSqlName(identity->Name);
-
-    if (statement.ReturnsRows) {
-        QSqlDatabase db = Db();
-        const auto columnOf = [&tables](const QString& name) -> const ColumnDef* {
-            for (const TableDef* table : tables) {
-                const int index = table->IndexOf(name);
-                if (index >= 0)
-                    return &table->Columns[static_cast<std::size_t>(index)];
-            }
-            return nullptr;
-        };
-        return flavor_.Select(db, sql, bound, columnOf, target);
+    const auto columnOf = [&tables](const QString& name) -> const ColumnDef* {
+        for (const TableDef* table : tables) {
+            const int index = table->IndexOf(name);
+            if (index >= 0)
+                return &table->Columns[static_cast<std::size_t>(index)];
+        }
+        return nullptr;
+    };
+    EngineResult result = Run(plan.Sql, bound, target, columnOf);
+    if (plan.ReturnsRows) {
+        result.RowsAffected = 0;  // a server counts the rows a query returns
+        return result;
     }
-
-    QSqlQuery query = Run(sql, bound, target);
-    EngineResult result;
-    // Returned rows are read first: SQLite counts the rows once they are all through.
-    while (returnsIdentity && query.next())
-        result.LastIdentity = EngineValue(query.value(0), &*identity);
-    result.RowsAffected = query.numRowsAffected();
-    if (returnsIdentity) {
+    if (plan.ReturnsIdentity) {
+        if (!result.Rows.empty())
+            result.LastIdentity = result.Rows.back().front();
         const QString sync = flavor_.IdentitySyncSql(*target);
         if (!sync.isEmpty())
             Run(sync, {}, target);
     }
+    result.Fields.clear();
+    result.Rows.clear();
     return result;
 }
 
@@ -435,15 +454,65 @@ QString EngineConnection::SameRowSql(const TableDef& table, const QVariantMap& o
     }
     bool exists = true;
     if (!keys.isEmpty()) {
-        QSqlQuery query = Run(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(QuoteSqlName(table.Name), keys.join(QStringLiteral(" AND "))),
-                              params, &table);
-        exists = query.next();
+        exists = !Run(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(QuoteSqlName(table.Name), keys.join(QStringLiteral(" AND "))),
+                      params, &table)
+                       .Rows.empty();
     }
     if (!exists)
         throw EEDBError(EEDBError::RowDeleted,
                         QStringLiteral("'%1' tablosundaki kayıt, okunduktan sonra başka bir kullanıcı tarafından silinmiş.").arg(table.Name));
     throw EEDBError(EEDBError::RowChanged,
                     QStringLiteral("'%1' tablosundaki kayıt, okunduktan sonra başka bir kullanıcı tarafından değiştirilmiş.").arg(table.Name));
+}
+
+QVariantList EngineConnection::InsertRow(const QString& tableName, const QVariantMap& values)
+{
+    QVariantList stored;
+    Guarded([&] { stored = InsertRowUnguarded(tableName, values); });
+    return stored;
+}
+
+QVariantList EngineConnection::InsertRowUnguarded(const QString& tableName, const QVariantMap& values)
+{
+    const TableDef table = RequireTable(tableName);
+    EngineParams params;
+    QStringList names;
+    const QStringList placeholders = ColumnTerms(table, values, QStringLiteral("new"), [&](const ColumnDef& column, const QString& parameter) {
+        names.append(QuoteSqlName(column.Name));
+        return parameter;
+    }, params);
+    // The stored row comes back with the insert: no second statement reads
+    // it. Bytes given to a BLOB column are stored as they are and stay out:
+    // a photo would be copied into the returned row and out again. (Empty
+    // bytes come back, as SQLite reads them as null bytes.)
+    std::vector<bool> asGiven;
+    QStringList returned;
+    for (const ColumnDef& column : table.Columns) {
+        const QVariant value = values.value(column.Name);
+        asGiven.push_back(column.Type == SqlType::Blob && value.typeId() == QMetaType::QByteArray
+                          && !value.toByteArray().isEmpty());
+        if (!asGiven.back())
+            returned.append(QuoteSqlName(column.Name));
+    }
+    const QString into = names.isEmpty() ? QStringLiteral("DEFAULT VALUES")
+                                         : QStringLiteral("(%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")),
+                                                                                  placeholders.join(QStringLiteral(", ")));
+    const QString returning = returned.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + returned.join(QStringLiteral(", "));
+    const EngineResult inserted = Run(QStringLiteral("INSERT INTO %1 %2%3").arg(QuoteSqlName(table.Name), into, returning),
+                                      params, &table, [&table](const QString& name) {
+                                          return &table.Columns[static_cast<std::size_t>(table.IndexOf(name))];
+                                      });
+    QVariantList stored;
+    qsizetype next = 0;
+    for (std::size_t i = 0; i < table.Columns.size(); ++i)
+        stored.append(asGiven[i] ? values.value(table.Columns[i].Name) : inserted.Rows.front().at(next++));
+    const auto identity = std::find_if(table.Columns.begin(), table.Columns.end(), [](const ColumnDef& c) { return c.Identity; });
+    if (identity != table.Columns.end() && !values.value(identity->Name).isNull()) {
+        const QString sync = flavor_.IdentitySyncSql(table);
+        if (!sync.isEmpty())
+            Run(sync, {}, &table);
+    }
+    return stored;
 }
 
 void EngineConnection::UpdateRow(const QString& tableName, const QVariantMap& original, const QVariantMap& changed)
@@ -461,10 +530,10 @@ void EngineConnection::UpdateRowUnguarded(const QString& tableName, const QVaria
     if (assignments.isEmpty())
         return;
     const QString same = SameRowSql(table, original, params);
-    QSqlQuery query = Run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                              .arg(QuoteSqlName(table.Name), assignments.join(QStringLiteral(", ")), same),
-                          params, &table);
-    if (query.numRowsAffected() < 1)
+    const EngineResult updated = Run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                         .arg(QuoteSqlName(table.Name), assignments.join(QStringLiteral(", ")), same),
+                                     params, &table);
+    if (updated.RowsAffected < 1)
         RaiseConflict(table, original);
 }
 
@@ -478,7 +547,6 @@ void EngineConnection::DeleteRowUnguarded(const QString& tableName, const QVaria
     const TableDef table = RequireTable(tableName);
     EngineParams params;
     const QString same = SameRowSql(table, original, params);
-    QSqlQuery query = Run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteSqlName(table.Name), same), params, &table);
-    if (query.numRowsAffected() < 1)
+    if (Run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteSqlName(table.Name), same), params, &table).RowsAffected < 1)
         RaiseConflict(table, original);
 }

@@ -3,6 +3,8 @@
 #include "EngineResult.h"
 #include "SqlFlavor.h"
 #include "SqlStatement.h"
+#include "StatementCache.h"
+#include "TextCache.h"
 
 #include <QSqlDatabase>
 
@@ -45,6 +47,11 @@ public:
     void Rollback();
     bool InTransaction() const { return inTransaction_; }
 
+    // Stores a row of the given column values (the others take their
+    // defaults) and returns it as stored, in the table's column order, with
+    // the identity and the defaults the table filled in.
+    QVariantList InsertRow(const QString& table, const QVariantMap& values);
+
     // Optimistic locking: the row with the original values' key is changed
     // (or deleted) only while it still holds all the original values.
     // 1007: it was deleted meanwhile; 1008: it was changed meanwhile.
@@ -56,21 +63,35 @@ public:
     std::function<void(const DropDatabaseStatement&)> OnDropDatabase;
 
 private:
+    // A data statement written in the backend's SQL, with what running it
+    // needs: kept by the statement's text while the definitions stay.
+    struct DataPlan {
+        QString Sql;
+        QStringList Tables;      // keys of the tables it names, its target first
+        QStringList Parameters;  // bound by these names, each once
+        bool ReturnsRows = false;
+        bool ReturnsIdentity = false;
+    };
+
     QSqlDatabase Db() const;
-    EngineResult RunStatement(const SqlStatement& statement, const EngineParams& params);
+    EngineResult RunStatement(const QString& sql, const SqlStatement& statement, const EngineParams& params);
+    QVariantList InsertRowUnguarded(const QString& table, const QVariantMap& values);
     void UpdateRowUnguarded(const QString& table, const QVariantMap& original, const QVariantMap& changed);
     void DeleteRowUnguarded(const QString& table, const QVariantMap& original);
     // Runs one statement under a savepoint while a batch is open.
     void Guarded(const std::function<void()>& statement);
-    QSqlQuery Run(const QString& sql, const EngineParams& params, const TableDef* table);
+    EngineResult Run(const QString& sql, const EngineParams& params, const TableDef* table,
+                     const BackendStatement::ColumnLookup& columnOf = {});
     void LoadDefinitions();
+    void DefinitionsChanged();
     void SaveDefinition(const TableDef& table);
     const TableDef& RequireTable(const QString& name) const;
 
     void CreateTable(const CreateTableStatement& statement);
     void AlterTable(const AlterTableStatement& statement);
     void RunTableStatement(const TableStatement& statement);
-    EngineResult RunData(const DataStatement& statement, const EngineParams& params);
+    DataPlan PlanOf(const DataStatement& statement) const;
+    EngineResult RunPlan(const DataPlan& plan, const EngineParams& params);
     void Rebuild(const TableDef& from, const TableDef& to, const std::vector<QString>& sourceOf);
     std::vector<const TableDef*> TablesNamedIn(const std::vector<SqlToken>& tokens) const;
     QString DeclaredName(const QString& name) const;
@@ -84,6 +105,8 @@ private:
     QString connectionName_;
     QString databaseName_;
     std::map<QString, TableDef> tables_;  // by lower-case name
+    StatementCache statements_;            // cleared whenever the definitions change
+    TextCache<DataPlan> plans_;            // likewise
     bool inTransaction_ = false;
     bool inBatch_ = false;
 };

@@ -230,13 +230,6 @@ QString PostgresFlavor::SameValueSql(const QString& quotedColumn, const QString&
     return QStringLiteral("%1 IS NOT DISTINCT FROM CAST(%2 AS %3)").arg(quotedColumn, parameter, StorageType(column));
 }
 
-QVariant PostgresFlavor::ToStorage(const QVariant& value) const { return value; }
-
-QVariant PostgresFlavor::FromStorage(const QVariant& stored, const ColumnDef* column) const
-{
-    return EngineValue(stored, column);
-}
-
 EEDBError PostgresFlavor::Translate(const QSqlError& error, const TableDef* table) const
 {
     const QString state = error.nativeErrorCode();

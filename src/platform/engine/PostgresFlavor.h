@@ -20,7 +20,5 @@ public:
                     const std::function<QString(const QString&)>& nameOf) const override;
     QString SameValueSql(const QString& quotedColumn, const QString& parameter,
                          const ColumnDef& column) const override;
-    QVariant ToStorage(const QVariant& value) const override;
-    QVariant FromStorage(const QVariant& stored, const ColumnDef* column) const override;
     EEDBError Translate(const QSqlError& error, const TableDef* table) const override;
 };

@@ -1,9 +1,9 @@
 #include "SqlFlavor.h"
 
+#include "QueryStatement.h"
+
 #include <QDate>
 #include <QSet>
-#include <QSqlField>
-#include <QSqlRecord>
 
 namespace {
 
@@ -37,55 +37,11 @@ const QSet<QString>& Functions()
     return words;
 }
 
-SqlType TypeOfValue(const QSqlField& field)
-{
-    switch (field.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt: return SqlType::Integer;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return SqlType::BigInt;
-    case QMetaType::Double: return SqlType::Float;
-    case QMetaType::Bool: return SqlType::Boolean;
-    case QMetaType::QDate: return SqlType::Date;
-    case QMetaType::QDateTime: return SqlType::Timestamp;
-    case QMetaType::QByteArray: return SqlType::Blob;
-    default: return SqlType::Clob;
-    }
-}
-
 }  // namespace
 
-EngineResult SqlFlavor::Select(QSqlDatabase& connection, const QString& sql, const EngineParams& params,
-                               const ColumnLookup& columnOf, const TableDef* table) const
+std::unique_ptr<BackendStatement> SqlFlavor::NewStatement(const QSqlDatabase& connection, const QString& sql) const
 {
-    QSqlQuery query(connection);
-    query.setForwardOnly(true);
-    const bool prepared = !params.empty();
-    if (prepared && !query.prepare(sql))
-        throw Translate(query.lastError(), table);
-    for (const auto& [name, value] : params)
-        query.bindValue(u':' + name, ToStorage(value));
-    if (!(prepared ? query.exec() : query.exec(sql)))
-        throw Translate(query.lastError(), table);
-
-    EngineResult result;
-    const QSqlRecord record = query.record();
-    std::vector<const ColumnDef*> columns;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString name = record.fieldName(i);
-        const ColumnDef* column = columnOf(name);
-        columns.push_back(column);
-        result.Fields.push_back(column ? EngineField{name, column->Type, column->Size, false}
-                                       : EngineField{name, TypeOfValue(record.field(i)), 0, true});
-    }
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row.append(FromStorage(query.value(i), columns[static_cast<std::size_t>(i)]));
-        result.Rows.push_back(std::move(row));
-    }
-    return result;
+    return std::make_unique<QueryStatement>(connection, sql, *this);
 }
 
 std::vector<SqlToken> WithInformationTables(const std::vector<SqlToken>& tokens)

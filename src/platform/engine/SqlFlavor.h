@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackendStatement.h"
 #include "EEDBError.h"
 #include "EngineResult.h"
 #include "SqlLexer.h"
@@ -12,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // What differs between the backends that store the engine's databases:
@@ -47,15 +49,9 @@ public:
     virtual QString SameValueSql(const QString& quotedColumn, const QString& parameter,
                                  const ColumnDef& column) const = 0;
 
-    // Runs a statement that returns rows. `columnOf` gives the declared
-    // column of a result column's name, null for computed ones.
-    using ColumnLookup = std::function<const ColumnDef*(const QString& name)>;
-    virtual EngineResult Select(QSqlDatabase& connection, const QString& sql, const EngineParams& params,
-                                const ColumnLookup& columnOf, const TableDef* table) const;
-
-    // Values to and from storage; `column` is null for computed columns.
-    virtual QVariant ToStorage(const QVariant& value) const = 0;
-    virtual QVariant FromStorage(const QVariant& stored, const ColumnDef* column) const = 0;
+    // A statement in the backend's SQL on the connection, to be run any
+    // number of times.
+    virtual std::unique_ptr<BackendStatement> NewStatement(const QSqlDatabase& connection, const QString& sql) const;
 
     // The engine error for a failed statement, naming the table's column
     // when a size or key constraint refused a value.

@@ -1,12 +1,9 @@
 #include "SqliteFlavor.h"
 
+#include "SqliteStatement.h"
 #include "TurkishText.h"
 
-#include <QDate>
-#include <QHash>
-#include <QSqlDriver>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <sqlite3.h>
 
@@ -54,14 +51,6 @@ void LeftFunction(sqlite3_context* context, int, sqlite3_value** values)
     sqlite3_result_text16(context, left.utf16(), static_cast<int>(left.size() * 2), SQLITE_TRANSIENT);
 }
 
-sqlite3* HandleOf(const QSqlDatabase& connection)
-{
-    const QVariant handle = connection.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 QString StorageType(const ColumnDef& column)
 {
     switch (column.Type) {
@@ -104,143 +93,11 @@ bool InlineIdentity(const TableDef& table, const ColumnDef& column)
            && table.PrimaryKey.first().compare(column.Name, Qt::CaseInsensitive) == 0;
 }
 
-struct StatementCloser {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
-
-QString Utf8Text(sqlite3_stmt* statement, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                             sqlite3_column_bytes(statement, column));
-}
-
-// Texts repeat down a column (schools, fields, branches, names): equal texts
-// share one string, which keeps a large table small in memory. A column
-// whose texts hardly repeat stops being looked up.
-class ColumnTexts {
-public:
-    QString Text(sqlite3_stmt* statement, int column)
-    {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        const int bytes = sqlite3_column_bytes(statement, column);
-        if (!shared_)
-            return QString::fromUtf8(text, bytes);
-        ++lookups_;
-        const auto it = texts_.constFind(QByteArray::fromRawData(text, bytes));
-        if (it != texts_.constEnd()) {
-            ++hits_;
-            return *it;
-        }
-        QString value = QString::fromUtf8(text, bytes);
-        if (texts_.size() < MaxTexts)
-            texts_.insert(QByteArray(text, bytes), value);
-        if (lookups_ >= TrialLookups && hits_ * 2 < lookups_) {
-            shared_ = false;
-            texts_.clear();
-        }
-        return value;
-    }
-
-private:
-    static constexpr qsizetype MaxTexts = 4096;
-    static constexpr int TrialLookups = 1024;
-    QHash<QByteArray, QString> texts_;
-    int lookups_ = 0;
-    int hits_ = 0;
-    bool shared_ = true;
-};
-
-// "yyyy-MM-dd" without the general date parser: reading a large table reads
-// many dates.
-QDate IsoDate(sqlite3_stmt* statement, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    const auto digits = [&](int from, int count) {
-        int value = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
-    };
-    if (sqlite3_column_bytes(statement, column) != 10 || text[4] != '-' || text[7] != '-')
-        return QDate::fromString(QString::fromUtf8(text), Qt::ISODate);
-    return QDate(digits(0, 4), digits(5, 2), digits(8, 2));
-}
-
-// A value as its column's engine type; computed values by their storage class.
-QVariant ValueOf(sqlite3_stmt* statement, int column, const ColumnDef* def, ColumnTexts* texts = nullptr)
-{
-    const int storage = sqlite3_column_type(statement, column);
-    if (storage == SQLITE_NULL)
-        return {};
-    const SqlType type = def ? def->Type
-                             : storage == SQLITE_INTEGER ? SqlType::BigInt
-                             : storage == SQLITE_FLOAT   ? SqlType::Float
-                             : storage == SQLITE_BLOB    ? SqlType::Blob
-                                                         : SqlType::Clob;
-    switch (type) {
-    case SqlType::Integer:
-    case SqlType::SmallInt: return sqlite3_column_int(statement, column);
-    case SqlType::BigInt: return static_cast<qlonglong>(sqlite3_column_int64(statement, column));
-    case SqlType::Boolean: return sqlite3_column_int64(statement, column) != 0;
-    case SqlType::Float: return sqlite3_column_double(statement, column);
-    case SqlType::Date: return IsoDate(statement, column);
-    case SqlType::Timestamp: return QDateTime::fromString(Utf8Text(statement, column), Qt::ISODateWithMs);
-    case SqlType::Blob:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                          sqlite3_column_bytes(statement, column));
-    case SqlType::VarChar:
-    case SqlType::Clob: return texts ? texts->Text(statement, column) : Utf8Text(statement, column);
-    }
-    return {};
-}
-
-SqlType TypeOfStored(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::LongLong: return SqlType::BigInt;
-    case QMetaType::Double: return SqlType::Float;
-    case QMetaType::QByteArray: return SqlType::Blob;
-    default: return SqlType::Clob;
-    }
-}
-
-void Bind(sqlite3_stmt* statement, int index, const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::UnknownType: sqlite3_bind_null(statement, index); return;
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: sqlite3_bind_int64(statement, index, value.toLongLong()); return;
-    case QMetaType::Double:
-    case QMetaType::Float: sqlite3_bind_double(statement, index, value.toDouble()); return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob64(statement, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: break;
-    }
-    if (value.isNull())
-        return static_cast<void>(sqlite3_bind_null(statement, index));
-    const QByteArray text = value.typeId() == QMetaType::QDate       ? value.toDate().toString(Qt::ISODate).toUtf8()
-                            : value.typeId() == QMetaType::QDateTime ? value.toDateTime().toString(Qt::ISODateWithMs).toUtf8()
-                                                                     : value.toString().toUtf8();
-    sqlite3_bind_text64(statement, index, text.constData(), static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
-                        SQLITE_UTF8);
-}
-
 }  // namespace
 
 void SqliteFlavor::Prepare(QSqlDatabase& connection) const
 {
-    sqlite3* handle = HandleOf(connection);
+    sqlite3* handle = SqliteHandle(connection);
     if (!handle)
         throw EEDBError(EEDBError::Backend, QStringLiteral("SQLite sürücüsüne erişilemedi."));
     sqlite3_create_collation_v2(handle, "TRK_CI", SQLITE_UTF16_ALIGNED, nullptr, CompareTurkish, nullptr);
@@ -250,8 +107,12 @@ void SqliteFlavor::Prepare(QSqlDatabase& connection) const
     // LEFT is a keyword to SQLite's parser; data statements call it by this name.
     sqlite3_create_function_v2(handle, "edb_left", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LeftFunction, nullptr,
                                nullptr, nullptr);
+    // A new file gets 16 KB pages before WAL mode fixes its page size: a
+    // photo of about 30 KB takes two pages instead of eight, so a merge
+    // writes and checkpoints a quarter as many pages. Files made before keep
+    // their page size.
     QSqlQuery query(connection);
-    for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON"})
+    for (const char* pragma : {"PRAGMA page_size = 16384", "PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON"})
         query.exec(QString::fromLatin1(pragma));
 }
 
@@ -346,67 +207,9 @@ QString SqliteFlavor::SameValueSql(const QString& quotedColumn, const QString& p
                                               column.IsText() ? QStringLiteral(" COLLATE BINARY") : QString());
 }
 
-EngineResult SqliteFlavor::Select(QSqlDatabase& connection, const QString& sql, const EngineParams& params,
-                                  const ColumnLookup& columnOf, const TableDef* table) const
+std::unique_ptr<BackendStatement> SqliteFlavor::NewStatement(const QSqlDatabase& connection, const QString& sql) const
 {
-    // Straight on the handle: a large table is read without Qt's row cache.
-    sqlite3* handle = HandleOf(connection);
-    const auto fail = [&] {
-        return Translate(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
-                                   QString::number(sqlite3_extended_errcode(handle))),
-                         table);
-    };
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(handle, text.constData(), static_cast<int>(text.size()), &raw, nullptr) != SQLITE_OK)
-        throw fail();
-    const Statement statement(raw);
-    for (const auto& [name, value] : params) {
-        const int index = sqlite3_bind_parameter_index(raw, (u':' + name).toUtf8().constData());
-        if (index > 0)
-            Bind(raw, index, value);
-    }
-
-    EngineResult result;
-    const int count = sqlite3_column_count(raw);
-    std::vector<const ColumnDef*> columns;
-    for (int i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(raw, i));
-        columns.push_back(columnOf(name));
-        result.Fields.push_back(columns.back() ? EngineField{name, columns.back()->Type, columns.back()->Size, false}
-                                               : EngineField{name, SqlType::Clob, 0, true});
-    }
-    std::vector<ColumnTexts> texts(static_cast<std::size_t>(count));
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            row.append(ValueOf(raw, i, columns[static_cast<std::size_t>(i)], &texts[static_cast<std::size_t>(i)]));
-            // A computed column takes the type of its first value.
-            if (result.Rows.empty() && !columns[static_cast<std::size_t>(i)] && !row.back().isNull())
-                result.Fields[static_cast<std::size_t>(i)].Type = TypeOfStored(row.back());
-        }
-        result.Rows.push_back(std::move(row));
-    }
-    if (step != SQLITE_DONE)
-        throw fail();
-    return result;
-}
-
-QVariant SqliteFlavor::ToStorage(const QVariant& value) const
-{
-    switch (value.typeId()) {
-    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime: return value.toDateTime().toString(Qt::ISODateWithMs);
-    case QMetaType::Bool: return value.toBool() ? 1 : 0;
-    default: return value;
-    }
-}
-
-QVariant SqliteFlavor::FromStorage(const QVariant& stored, const ColumnDef* column) const
-{
-    return EngineValue(stored, column);
+    return std::make_unique<SqliteStatement>(SqliteHandle(connection), sql, *this);
 }
 
 EEDBError SqliteFlavor::Translate(const QSqlError& error, const TableDef* table) const

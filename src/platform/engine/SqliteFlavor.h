@@ -17,9 +17,6 @@ public:
                     const std::function<QString(const QString&)>& nameOf) const override;
     QString SameValueSql(const QString& quotedColumn, const QString& parameter,
                          const ColumnDef& column) const override;
-    EngineResult Select(QSqlDatabase& connection, const QString& sql, const EngineParams& params,
-                        const ColumnLookup& columnOf, const TableDef* table) const override;
-    QVariant ToStorage(const QVariant& value) const override;
-    QVariant FromStorage(const QVariant& stored, const ColumnDef* column) const override;
+    std::unique_ptr<BackendStatement> NewStatement(const QSqlDatabase& connection, const QString& sql) const override;
     EEDBError Translate(const QSqlError& error, const TableDef* table) const override;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "EngineResult.h"
+#include "SqlSchema.h"
+
+#include <functional>
+
+// A statement in the backend's SQL on one connection, made ready once and
+// run any number of times with new parameter values.
+class BackendStatement {
+public:
+    // The declared column of a result column's name, null for computed ones.
+    using ColumnLookup = std::function<const ColumnDef*(const QString& name)>;
+
+    virtual ~BackendStatement() = default;
+
+    // Binds the values of the statement's parameters by name, runs it and
+    // reads all its rows, typed by `columnOf` (empty: all computed). Errors
+    // raise EEDBError naming `table`'s columns. Nothing of the run stays
+    // open afterwards, so the statement can run again at once.
+    virtual EngineResult Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table) = 0;
+};
