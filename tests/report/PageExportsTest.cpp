@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -23,13 +21,7 @@ const QString Title = QStringLiteral("Mezuniyet Belgesi ğüşıöçİĞÜŞÖÇ
 
 QByteArray GreenPng()
 {
-    QImage image(40, 60, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return FilledPicture({40, 60}, Qt::darkGreen, "PNG");
 }
 
 // A memo of SampleReports.h moved to its place (mm in the band).

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -79,13 +78,7 @@ QByteArray HugeBitmapHeader()
 
 QByteArray RedJpeg()
 {
-    QImage image(40, 50, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return FilledPicture({40, 50}, Qt::red, "JPEG");
 }
 
 TEST(ReportOutput, PicturesPaintOrLeaveAnEmptyFrame)
