@@ -1,8 +1,11 @@
 #include "EngineFixture.h"
+#include "TestServer.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 INSTANTIATE_TEST_SUITE_P(Backends, EngineTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return std::string(info.param); });
@@ -50,6 +53,45 @@ TEST_P(EngineTest, CatalogCreatesListsAndDropsDatabases)
     }
     EXPECT_EQ(Catalog().Execute(QStringLiteral("SELECT Name FROM Databases WHERE Name LIKE 'Parvolenkaæ2%'")).Rows.size(), 2u);
     EXPECT_EQ(ErrorCodeOf([&] { Catalog().Execute(QStringLiteral("DROP DATABASE \"Yok\"")); }), EEDBError::NotFound);
+}
+
+TEST_P(EngineTest, DatabaseOpensInTheCatalogsOwnSpelling)
+{
+    TEDBDatabase& made = NewDatabase(QStringLiteral("Parvolenkaæabc"), QStringLiteral("abc"));
+    Run(made, StudentsTableSql);
+    Run(made, QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES ('Ali')"));
+    auto* typed = new TEDBDatabase(session);
+    typed->SessionName = session->SessionName;
+    typed->DatabaseName = QStringLiteral("Yazilan");
+    typed->Database = QStringLiteral("ParvolenkaæABC");
+    EXPECT_EQ(typed->Connection().DatabaseName(), QStringLiteral("Parvolenkaæabc"));
+    EXPECT_EQ(Column(Run(*typed, QStringLiteral("SELECT Adi FROM OgrenciBilgileri"))), QStringList{"Ali"});
+    if (!Remote())
+        return;
+
+    // A database whose schema the server no longer has fails to open; no
+    // name falls back to the server's shared schema.
+    const auto server = RequireTestServer();
+    ASSERT_TRUE(server);
+    const QString admin = QStringLiteral("schema-check");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(server->Port);
+        db.setUserName(server->User);
+        db.setPassword(server->Password);
+        db.setDatabaseName(engine->ServerDatabase);
+        ASSERT_TRUE(db.open());
+        made.Close();
+        typed->Close();
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("DROP SCHEMA \"Parvolenkaæabc\" CASCADE")));
+        EXPECT_EQ(ErrorCodeOf([&] { Run(*typed, QStringLiteral("SELECT * FROM OgrenciBilgileri")); }), EEDBError::NotFound);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'")));
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), 0) << "nothing was made in the shared schema";
+    }
+    QSqlDatabase::removeDatabase(admin);
 }
 
 TEST_P(EngineTest, TablesKeepTheirTypesVersionsAndSizes)

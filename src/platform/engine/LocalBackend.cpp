@@ -1,5 +1,7 @@
 #include "LocalBackend.h"
 
+#include "TurkishText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,25 +37,47 @@ std::unique_ptr<EngineConnection> LocalBackend::Open(const QString& file, const 
     }
 }
 
+namespace {
+
+// The folder as the disk spells it when only the case of a name differs:
+// catalog names compare without regard to case, so "ABC" is the database
+// of the folder "abc", as on the file systems the catalog comes from.
+QString SpelledAsOnDisk(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.exists() || info.isRoot())
+        return folder;
+    const QDir parent(SpelledAsOnDisk(info.path()));
+    const QString folded = TurkishText::Fold(info.fileName());
+    for (const QString& entry : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (TurkishText::Fold(entry) == folded)
+            return parent.filePath(entry);
+    }
+    return parent.filePath(info.fileName());
+}
+
+}  // namespace
+
 QString LocalBackend::FolderOf(const QString& path) const
 {
-    return QDir::cleanPath(QDir(configPath_).absoluteFilePath(QDir::fromNativeSeparators(path).replace(u'\\', u'/')));
+    return SpelledAsOnDisk(
+        QDir::cleanPath(QDir(configPath_).absoluteFilePath(QDir::fromNativeSeparators(path).replace(u'\\', u'/'))));
 }
 
 std::unique_ptr<EngineConnection> LocalBackend::Connect(const QString& database)
 {
-    const std::optional<QString> path = PathOf(database);
-    if (!path)
+    const std::optional<CatalogEntry> entry = EntryOf(database);
+    if (!entry)
         throw EEDBError(EEDBError::NotFound, QStringLiteral("'%1' veritabanı bulunamadı.").arg(database));
-    const QString folder = FolderOf(*path);
+    const QString folder = FolderOf(entry->Path);
     if (!QFileInfo(folder).isDir())
-        throw EEDBError(EEDBError::Storage, QStringLiteral("'%1' veritabanının klasörü yok: %2").arg(database, folder));
-    return Open(QDir(folder).filePath(DatabaseFile), database);
+        throw EEDBError(EEDBError::Storage, QStringLiteral("'%1' veritabanının klasörü yok: %2").arg(entry->Name, folder));
+    return Open(QDir(folder).filePath(DatabaseFile), entry->Name);
 }
 
 void LocalBackend::CreateDatabase(const CreateDatabaseStatement& statement)
 {
-    if (PathOf(statement.Name))
+    if (EntryOf(statement.Name))
         throw EEDBError(EEDBError::AlreadyExists, QStringLiteral("'%1' veritabanı zaten var.").arg(statement.Name));
     const QString folder = FolderOf(statement.Path);
     const bool folderExisted = QFileInfo(folder).isDir();
@@ -79,11 +103,11 @@ void LocalBackend::CreateDatabase(const CreateDatabaseStatement& statement)
 
 void LocalBackend::DropDatabase(const DropDatabaseStatement& statement)
 {
-    const std::optional<QString> path = PathOf(statement.Name);
-    if (!path)
+    const std::optional<CatalogEntry> entry = EntryOf(statement.Name);
+    if (!entry)
         throw EEDBError(EEDBError::NotFound, QStringLiteral("'%1' veritabanı bulunamadı.").arg(statement.Name));
     if (!statement.KeepContents) {
-        const QDir folder(FolderOf(*path));
+        const QDir folder(FolderOf(entry->Path));
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             const QString file = folder.filePath(DatabaseFile + suffix);
             if (QFile::exists(file) && !QFile::remove(file))
@@ -91,5 +115,5 @@ void LocalBackend::DropDatabase(const DropDatabaseStatement& statement)
         }
         QDir().rmdir(folder.path());  // only when nothing else is in it
     }
-    RemoveCatalogRow(statement.Name);
+    RemoveCatalogRow(entry->Name);
 }

@@ -74,11 +74,17 @@ std::unique_ptr<EngineConnection> RemoteBackend::Open(const QString& schema, boo
     QStringList statements;
     if (catalog)
         statements << PostgresFlavor::ServerObjectsSql() << QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + QuoteSqlName(schema);
-    statements << QStringLiteral("SET search_path TO %1, public").arg(QuoteSqlName(schema));
+    // Only the database's own schema: a name the server does not find there
+    // must fail, never reach the shared schema "public" (the server's
+    // objects there are always named with their schema).
+    statements << QStringLiteral("SET search_path TO %1").arg(QuoteSqlName(schema))
+               << QStringLiteral("SELECT current_schema() IS NOT NULL");
     for (const QString& statement : std::as_const(statements)) {
         if (!query.exec(statement))
             throw flavor_.Translate(query.lastError(), nullptr);
     }
+    if (!query.next() || !query.value(0).toBool())
+        throw EEDBError(EEDBError::NotFound, QStringLiteral("'%1' veritabanı sunucuda bulunamadı.").arg(schema));
     auto engineConnection = std::make_unique<EngineConnection>(flavor_, connection.Name(), schema);
     connection.Release();
     return engineConnection;
@@ -86,14 +92,16 @@ std::unique_ptr<EngineConnection> RemoteBackend::Open(const QString& schema, boo
 
 std::unique_ptr<EngineConnection> RemoteBackend::Connect(const QString& database)
 {
-    if (!PathOf(database))
+    const std::optional<CatalogEntry> entry = EntryOf(database);
+    if (!entry)
         throw EEDBError(EEDBError::NotFound, QStringLiteral("'%1' veritabanı bulunamadı.").arg(database));
-    return Open(database, false);
+    // The schema has the catalog's spelling; the name asked for may differ in case.
+    return Open(entry->Name, false);
 }
 
 void RemoteBackend::CreateDatabase(const CreateDatabaseStatement& statement)
 {
-    if (PathOf(statement.Name))
+    if (EntryOf(statement.Name))
         throw EEDBError(EEDBError::AlreadyExists, QStringLiteral("'%1' veritabanı zaten var.").arg(statement.Name));
     catalog_->InTransactionDo([&] {
         catalog_->RunNative(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + QuoteSqlName(statement.Name));
@@ -103,11 +111,12 @@ void RemoteBackend::CreateDatabase(const CreateDatabaseStatement& statement)
 
 void RemoteBackend::DropDatabase(const DropDatabaseStatement& statement)
 {
-    if (!PathOf(statement.Name))
+    const std::optional<CatalogEntry> entry = EntryOf(statement.Name);
+    if (!entry)
         throw EEDBError(EEDBError::NotFound, QStringLiteral("'%1' veritabanı bulunamadı.").arg(statement.Name));
     catalog_->InTransactionDo([&] {
         if (!statement.KeepContents)
-            catalog_->RunNative(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteSqlName(statement.Name)));
-        RemoveCatalogRow(statement.Name);
+            catalog_->RunNative(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteSqlName(entry->Name)));
+        RemoveCatalogRow(entry->Name);
     });
 }

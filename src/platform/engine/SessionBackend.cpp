@@ -25,13 +25,14 @@ void SessionBackend::SetUpCatalog(EngineConnection& catalog)
     };
 }
 
-std::optional<QString> SessionBackend::PathOf(const QString& database)
+std::optional<SessionBackend::CatalogEntry> SessionBackend::EntryOf(const QString& database)
 {
     const EngineResult result = Catalog().Execute(
-        QStringLiteral("SELECT \"Path\" FROM \"Databases\" WHERE \"Name\" = :Name"), {{"Name", database}});
+        QStringLiteral("SELECT \"Name\", \"Path\" FROM \"Databases\" WHERE \"Name\" = :Name"), {{"Name", database}});
     if (result.Rows.empty())
         return std::nullopt;
-    return result.Rows.front().front().toString();
+    const QVariantList& row = result.Rows.front();
+    return CatalogEntry{row.at(0).toString(), row.at(1).toString()};
 }
 
 void SessionBackend::AddCatalogRow(const QString& database, const QString& path)

@@ -25,8 +25,14 @@ protected:
     virtual void CreateDatabase(const CreateDatabaseStatement& statement) = 0;
     virtual void DropDatabase(const DropDatabaseStatement& statement) = 0;
 
-    // The catalog row of a database; nothing when it is not listed.
-    std::optional<QString> PathOf(const QString& database);
+    // A database's row in the catalog, whose names compare without regard
+    // to case: its own spelling there, and its path.
+    struct CatalogEntry {
+        QString Name;
+        QString Path;
+    };
+    // Nothing when the catalog does not list the database.
+    std::optional<CatalogEntry> EntryOf(const QString& database);
     void AddCatalogRow(const QString& database, const QString& path);
     void RemoveCatalogRow(const QString& database);
 };
