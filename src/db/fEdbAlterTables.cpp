@@ -32,15 +32,18 @@ bool Execute(TEDBQuery& query, const QStringList& lines)
     }
 }
 
-void AlterTable(TEDBQuery& query, const QString& tableName, const QStringList& clauses, TTableVersion version)
+bool AlterTable(TEDBQuery& query, const QString& tableName, const QStringList& clauses, TTableVersion version)
 {
     QStringList lines{QStringLiteral("ALTER TABLE ") + Quoted(tableName)};
     for (qsizetype i = 0; i < clauses.size(); ++i)
         lines.append(clauses.at(i) + (i + 1 < clauses.size() ? QStringLiteral(",") : QString()));
     lines.append(VersionClause(version));
-    Execute(query, lines);
+    return Execute(query, lines);
 }
 
+// A step that fails ends the climb: the table keeps the version of the last
+// step that worked, so that the next opening tries the failed step again. A
+// later step would stamp a newer version over a change that never happened.
 void RunLadder(TEDBQuery& query, const QString& tableName, TTableVersion& current, TTableVersion target,
                const std::vector<TUpgradeStep>& steps)
 {
@@ -50,14 +53,14 @@ void RunLadder(TEDBQuery& query, const QString& tableName, TTableVersion& curren
     for (const TUpgradeStep& step : steps) {
         if (current >= step.Version)
             continue;
+        if (!step.CopyFirst.isEmpty() && !Execute(query, step.CopyFirst))
+            return;
+        if (!AlterTable(query, tableName, step.Clauses, step.Version))
+            return;
         current = step.Version;
-        if (step.CopyFirst.isEmpty() || Execute(query, step.CopyFirst))
-            AlterTable(query, tableName, step.Clauses, step.Version);
     }
-    if (current < target) {
+    if (current < target && AlterTable(query, tableName, {}, target))
         current = target;
-        AlterTable(query, tableName, {}, target);
-    }
 }
 
 QString AlterText(const char* column, const char* type)

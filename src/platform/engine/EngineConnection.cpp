@@ -286,8 +286,15 @@ void EngineConnection::Rebuild(const TableDef& from, const TableDef& to, const s
     for (std::size_t i = 0; i < to.Columns.size(); ++i) {
         if (sourceOf[i].isEmpty())
             continue;
-        targets.append(QuoteSqlName(to.Columns[i].Name));
-        sources.append(flavor_.ConvertSql(QuoteSqlName(sourceOf[i]), to.Columns[i]));
+        const ColumnDef& target = to.Columns[i];
+        const ColumnDef& source = from.Columns[static_cast<std::size_t>(from.IndexOf(sourceOf[i]))];
+        QString value = QuoteSqlName(sourceOf[i]);
+        // A blank text is no value of a number, date or truth column: it
+        // becomes NULL there, which loses nothing, instead of failing the change.
+        if (source.IsText() && !target.IsText() && target.Type != SqlType::Blob)
+            value = QStringLiteral("CASE WHEN TRIM(%1) = '' THEN NULL ELSE %1 END").arg(value);
+        targets.append(QuoteSqlName(target.Name));
+        sources.append(flavor_.ConvertSql(value, target));
     }
     if (!targets.isEmpty()) {
         Run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")

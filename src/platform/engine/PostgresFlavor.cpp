@@ -212,9 +212,9 @@ void PostgresFlavor::Repair(QSqlDatabase& connection, const TableDef& table) con
         throw Translate(query.lastError(), &table);
 }
 
-QString PostgresFlavor::ConvertSql(const QString& quotedColumn, const ColumnDef& to) const
+QString PostgresFlavor::ConvertSql(const QString& value, const ColumnDef& to) const
 {
-    return QStringLiteral("CAST(%1 AS %2)").arg(quotedColumn, StorageType(to));
+    return QStringLiteral("CAST(%1 AS %2)").arg(value, StorageType(to));
 }
 
 QString PostgresFlavor::DataSql(const std::vector<SqlToken>& tokens,

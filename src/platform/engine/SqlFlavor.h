@@ -36,8 +36,9 @@ public:
     virtual QString IdentitySyncSql(const TableDef& table) const = 0;
     // Checks the table's storage and rebuilds its indexes; damage raises EEDBError.
     virtual void Repair(QSqlDatabase& connection, const TableDef& table) const = 0;
-    // An expression that gives a column's value in the column's new type.
-    virtual QString ConvertSql(const QString& quotedColumn, const ColumnDef& to) const = 0;
+    // An expression that gives a value (a column, or an expression of one)
+    // in a column's new type.
+    virtual QString ConvertSql(const QString& value, const ColumnDef& to) const = 0;
 
     // Writes a data statement in the backend's SQL; `nameOf` gives the
     // declared spelling of a known table or column name.

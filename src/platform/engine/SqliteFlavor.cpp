@@ -183,11 +183,11 @@ void SqliteFlavor::Repair(QSqlDatabase& connection, const TableDef& table) const
         throw Translate(query.lastError(), &table);
 }
 
-QString SqliteFlavor::ConvertSql(const QString& quotedColumn, const ColumnDef&) const
+QString SqliteFlavor::ConvertSql(const QString& value, const ColumnDef&) const
 {
     // Column affinity converts numbers held as text and back; the new
     // table's checks refuse whatever does not convert.
-    return quotedColumn;
+    return value;
 }
 
 QString SqliteFlavor::DataSql(const std::vector<SqlToken>& tokens,

@@ -12,7 +12,7 @@ public:
     QString MetadataTableSql() const override;
     QString IdentitySyncSql(const TableDef& table) const override;
     void Repair(QSqlDatabase& connection, const TableDef& table) const override;
-    QString ConvertSql(const QString& quotedColumn, const ColumnDef& to) const override;
+    QString ConvertSql(const QString& value, const ColumnDef& to) const override;
     QString DataSql(const std::vector<SqlToken>& tokens,
                     const std::function<QString(const QString&)>& nameOf) const override;
     QString SameValueSql(const QString& quotedColumn, const QString& parameter,
