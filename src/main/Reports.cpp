@@ -92,6 +92,7 @@ void TAnaForm::PrepareReportQuery()
     QStringList sql{QStringLiteral("SELECT * FROM \"OgrenciBilgileri\"")};
     if (!selection.isEmpty())
         sql.append(QStringLiteral("WHERE ") + selection);
+    sql.append(QStringLiteral("ORDER BY KayitNo"));  // certificates come out in record order on every backend
     QueryOgrenci->SetSQL(sql);
     QueryResim->Close();
 }

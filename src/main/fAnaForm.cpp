@@ -220,17 +220,21 @@ void TAnaForm::EnableDataButtons(bool enable)
 
 void TAnaForm::SetupQueries()
 {
+    // A server delivers rows in no particular order: the records are shown,
+    // numbered ("the last record") and exported in KayitNo order only when
+    // the statement asks for it.
+    const QString byRecordNo = QStringLiteral("ORDER BY KayitNo");
     const struct {
         TEDBQuery* query;
         bool live;
         TDataSource* master;
         QStringList sql;
     } queries[] = {
-        {QueryParametre, true, nullptr, {QStringLiteral("SELECT * FROM \"Parametreler\"")}},
-        {QueryOgrenciler, true, nullptr, {QStringLiteral("SELECT * FROM \"OgrenciBilgileri\"")}},
+        {QueryParametre, true, nullptr, {QStringLiteral("SELECT * FROM \"Parametreler\""), byRecordNo}},
+        {QueryOgrenciler, true, nullptr, {QStringLiteral("SELECT * FROM \"OgrenciBilgileri\""), byRecordNo}},
         {QueryResimler, true, DataOgrenciler, {QStringLiteral("SELECT * FROM \"OgrenciResimleri\""), QStringLiteral("WHERE KayitNo = :KayitNo")}},
         {QuerySecmelik, false, nullptr, {}},
-        {QueryOgrenci, false, nullptr, {QStringLiteral("SELECT * FROM \"OgrenciBilgileri\"")}},
+        {QueryOgrenci, false, nullptr, {QStringLiteral("SELECT * FROM \"OgrenciBilgileri\""), byRecordNo}},
         {QueryResim, false, DataOgrenci, {QStringLiteral("SELECT * FROM \"OgrenciResimleri\""), QStringLiteral("WHERE KayitNo = :KayitNo")}},
         {QueryKisiLister, false, nullptr, {}},
     };
@@ -243,7 +247,7 @@ void TAnaForm::SetupQueries()
             q.query->SetMasterSource(q.master);
         if (!q.sql.isEmpty())
             q.query->SetSQL(q.sql);
-        if (q.sql.size() == 2)
+        if (q.master)
             q.query->ParamByName(QStringLiteral("KayitNo")).DataType = TFieldType::ftInteger;
     }
 }

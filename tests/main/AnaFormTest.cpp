@@ -9,6 +9,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/DBComboBox.h"
 #include "platform/controls/DBEdit.h"
+#include "platform/controls/DBNavigator.h"
 #include "components/DBImages.h"
 #include "components/RecLister.h"
 #include "platform/controls/MessageDlg.h"
@@ -26,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
@@ -125,6 +127,52 @@ TEST_P(MainWindow, PasswordGateKeepsTheOpenData)
     });
     Open("2030");
     EXPECT_EQ(module->DBDataDir->Database, TEdbModule::CatalogName("2030"));
+}
+
+TEST_P(MainWindow, RecordsComeInRecordNumberOrder)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    for (const int number : {7, 5, 9}) {
+        students.Append();
+        students.FieldByName("BelgeNo").SetAsInteger(number);
+        students.Post();
+    }
+    // A changed row goes to the end of a server's table.
+    students.First();
+    students.Edit();
+    students.FieldByName("Adi").SetAsString("Ali");
+    students.Post();
+    TEDBQuery& parameters = *form->QueryParametre;
+    parameters.Append();
+    parameters.FieldByName("OkulunAdi").SetAsString("İkinci");
+    parameters.Post();
+    parameters.First();
+    parameters.Edit();
+    parameters.FieldByName("OkulunAdi").SetAsString("Birinci");
+    parameters.Post();
+
+    Open("2024");
+    const auto column = [](TDataSet& data, const char* field) {
+        QStringList values;
+        for (data.First(); !data.Eof(); data.Next())
+            values.append(data.FieldByName(QString::fromLatin1(field)).AsString());
+        return values;
+    };
+    EXPECT_EQ(column(students, "BelgeNo"), QStringList({"7", "5", "9"}));
+    parameters.First();
+    EXPECT_EQ(parameters.FieldByName("OkulunAdi").AsString(), "Birinci") << "the first parameters record stays first";
+    form->PrepareReportQuery();
+    form->QueryOgrenci->Open();
+    EXPECT_EQ(column(*form->QueryOgrenci, "BelgeNo"), QStringList({"7", "5", "9"})) << "certificates print in record order";
+    form->QueryOgrenci->Close();
+
+    // The next certificate number follows the record with the highest KayitNo.
+    students.First();
+    QTest::mouseClick(form->DBNavigator1->Button(TNavigateBtn::nbInsert), Qt::LeftButton);
+    EXPECT_EQ(students.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(students.FieldByName("BelgeNo").AsInteger(), 10);
+    students.Cancel();
 }
 
 TEST(MainWindowLook, PagesForAPersonToLookAt)
