@@ -108,6 +108,11 @@ bool TDateDir::BtnOkClick()
         return false;
     if (ExcludeDirList.contains(Upper(name)))
         return false;
+    if (!LibTarvik::StaysInside(name)) {
+        if (OnRefuseDataDir)
+            OnRefuseDataDir(*this, name);
+        return false;
+    }
     SetDataDir(name);
     SetDate(FromQDate(editDate_->date()));
     return true;

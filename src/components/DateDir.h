@@ -107,10 +107,14 @@ public:
     std::function<void(TDateDir&, QStringList& items)> OnReadDataDir;
     std::function<void(TDateDir&, QString& dataDir)> OnChangeDataDir;
     std::function<void(TDateDir&, TDateTime& date)> OnChangeDate;
+    // OK refused a folder name that would leave the base folder (a full
+    // path, a drive, or ".."); the owner may tell the user why.
+    std::function<void(TDateDir&, const QString& dataDir)> OnRefuseDataDir;
 
     // Whether the dialog may close with this result.
     virtual bool FormClose(int modalResult);
-    // OK pressed: false keeps the dialog open (empty or excluded name).
+    // OK pressed: false keeps the dialog open (empty or excluded name, or
+    // one outside the base folder).
     virtual bool BtnOkClick();
 
 protected:

@@ -60,6 +60,15 @@ QString AddTrailingChar(const QString& text, QChar ch)
     return text.isEmpty() || text.endsWith(ch) ? text : text + ch;
 }
 
+bool StaysInside(const QString& name)
+{
+    const QString path = QString(name).replace(u'\\', u'/');
+    const bool drive = path.size() >= 2 && path.at(0).isLetter() && path.at(1) == u':';
+    if (path.startsWith(u'/') || drive || QDir::isAbsolutePath(path))
+        return false;
+    return !path.split(u'/').contains(QStringLiteral(".."));
+}
+
 QString MapChars(const QString& text, const QString& from, const QString& to)
 {
     const qsizetype n = std::min(from.size(), to.size());

@@ -13,6 +13,11 @@ QString QuoteText(const QString& text, QChar quote);
 // The text ending in `ch`; an empty text stays empty.
 QString AddTrailingChar(const QString& text, QChar ch);
 
+// Whether a folder name read below a base folder ("\" and "/" both
+// separating nested names) stays inside it: it starts with no separator and
+// no drive, and no part of it is "..".
+bool StaysInside(const QString& name);
+
 // Replaces each character found in `from` by the one at the same position in
 // `to`; the longer of the two sets is cut to the length of the shorter.
 QString MapChars(const QString& text, const QString& from, const QString& to);

@@ -145,6 +145,24 @@ QString TEdbModule::CatalogName(const QString& dbDir)
     return DbNamePrefix + DbNameSeparator + folder;
 }
 
+QString TEdbModule::DataFolderNameError(const QString& dbDir)
+{
+    // The mapped name is the path: settings that map a letter to a separator
+    // or a dot must not lead out either.
+    if (LibTarvik::StaysInside(dbDir) && LibTarvik::StaysInside(MappedFolder(dbDir)))
+        return {};
+    return QStringLiteral("\"%1\" veritabanı klasörü olamaz.\rVeritabanı klasörleri veri kök dizininin içinde olmalıdır: "
+                          "\"/\" ya da \"\\\" ile veya sürücü adıyla başlayan tam yollar ve \"..\" kullanılamaz "
+                          "(iç içe klasör için \"2024/A\" gibi yazınız).")
+        .arg(dbDir);
+}
+
+void TEdbModule::CheckDataFolderName(const QString& dbDir)
+{
+    if (const QString error = DataFolderNameError(dbDir); !error.isEmpty())
+        throw Exception(error);
+}
+
 void TEdbModule::PrepareQuery(const QString& databaseName)
 {
     QueryMD->Close();
@@ -170,6 +188,7 @@ bool TEdbModule::DatabaseExists(const QString& dbase)
 
 void TEdbModule::DatabaseCreate(TEDBDatabase& dbX, const QString& dbDir)
 {
+    CheckDataFolderName(dbDir);
     dbX.SetConnected(false);
     dbX.SessionName = DBSession1->SessionName;
     dbX.DatabaseName = dbX.objectName();

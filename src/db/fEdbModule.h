@@ -83,6 +83,12 @@ public:
     // The catalog name of a data folder's database and the folder as mapped.
     static QString MappedFolder(const QString& dbDir);
     static QString CatalogName(const QString& dbDir);
+    // Why a data folder name cannot name a database, in the user's words;
+    // empty when it can. Data folders stay inside the root folder of the
+    // databases: a full path or ".." would reach any folder of the disk.
+    static QString DataFolderNameError(const QString& dbDir);
+    // Stops with that reason as the error's message.
+    static void CheckDataFolderName(const QString& dbDir);
 
 private:
     void PrepareQuery(const QString& databaseName);

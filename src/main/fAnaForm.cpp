@@ -79,6 +79,12 @@ void TAnaForm::CreateComponents()
     DateDir2->SetTitle(QStringLiteral("Veritabanı Silme İşlemi"));
     DateDir2->SetLabelDataDir(QStringLiteral("SİLİNECEK olan"));
     DateDir2->AfterExecute = [this](TDateDir&) { DateDir2AfterExecute(); };
+    for (TDateDir* selector : {DateDir1, DateDir2}) {
+        selector->OnRefuseDataDir = [this](TDateDir&, const QString& name) {
+            MessageDlg(this, QStringLiteral("Dikkat"), TEdbModule::DataFolderNameError(name), TMsgDlgType::mtWarning,
+                       TMsgDlgBtn::mbOK);
+        };
+    }
 
     PassChecker1 = new TPassChecker(this);
     RecListerKisi = new TRecLister(this);
@@ -342,6 +348,8 @@ void TAnaForm::BtnDeleteDBClick()
 
 void TAnaForm::DateDir2AfterExecute()
 {
+    // Only databases inside the root folder are deleted, whatever set the name.
+    TEdbModule::CheckDataFolderName(DateDir2->DataDir());
     const TModalResult answer = MessageDlg(this, QStringLiteral("Dikkat"), QStringLiteral("Veritabanı siliniyor...\rVerileri korunsun mu?"),
                                            TMsgDlgType::mtCustom, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel);
     if (answer != TModalResult::mrYes && answer != TModalResult::mrNo)

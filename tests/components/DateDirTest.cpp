@@ -6,7 +6,9 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,46 @@ TEST(DateDir, DialogListsChoosesAndRefuses)
     dir.ReadDbNamesList();
     EXPECT_EQ(dir.EditDataDir()->count(), 1);
     EXPECT_EQ(dir.EditDataDir()->itemText(0), "2023");
+}
+
+TEST(DateDir, NamesOutsideTheBaseFolderAreRefused)
+{
+    TestFolder folder;
+    TDateDir dir;
+    dir.SetBasePath(folder.Path("veri"));
+    QStringList refused;
+    dir.OnRefuseDataDir = [&](TDateDir&, const QString& name) { refused.append(name); };
+    const struct {
+        const char* typed;
+        bool accepted;
+    } cases[] = {
+        {"/tmp/x", false}, {"\\x", false},   {"..", false},    {"a/../../b", false}, {"..\\b", false},
+        {"C:x", false},    {"c:\\x", false}, {"a/b", true},    {"a\\b", true},     {"...", true},
+        {"a..b", true},    {"./2024", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        refused.clear();
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            QLineEdit* edit = dir.EditDataDir()->lineEdit();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, typed);
+            EXPECT_EQ(edit->text(), typed);
+            QTest::mouseClick(dir.ButtonOk(), Qt::LeftButton);
+            stayedOpen = dir.Form()->isVisible();
+            if (stayedOpen)
+                QTest::mouseClick(dir.ButtonCancel(), Qt::LeftButton);
+        });
+        EXPECT_EQ(dir.Execute(true), c.accepted);
+        EXPECT_EQ(stayedOpen, !c.accepted);
+        EXPECT_EQ(refused, c.accepted ? QStringList() : QStringList{typed}) << "the owner learns why";
+        if (c.accepted)
+            EXPECT_EQ(dir.DataPath(), folder.Path("veri/") + typed + u'/');
+        else
+            EXPECT_NE(dir.DataDir(), typed);
+    }
 }
 
 TEST(DateDir, ExecuteWithoutDialogMakesTheFolders)

@@ -175,6 +175,63 @@ TEST_P(MainWindow, RecordsComeInRecordNumberOrder)
     students.Cancel();
 }
 
+TEST_P(MainWindow, DataFoldersStayInsideTheRootFolder)
+{
+    Open("2024");
+    TestFolder outside;
+    const QString away = outside.Path("x");  // anywhere else on the disk
+    for (TDateDir* selector : {form->DateDir1, form->DateDir2})
+        selector->SetMaxDataDirLength(0);  // room for the test folder's long path
+    QStringList shown;
+    const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
+        shown.append(request.Text);
+        return TModalResult::mrNo;
+    });
+    // The name typed into the selector that `command` shows, confirmed with
+    // the mouse: refused with the reason, the dialog stays open for another.
+    const auto refused = [&](QToolButton* command, TDateDir* selector, const QString& name) {
+        shown.clear();
+        bool stayedOpen = false;
+        WhenShown(selector->Form(), [&, selector] {
+            QLineEdit* edit = selector->EditDataDir()->lineEdit();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, name);
+            QTest::mouseClick(selector->ButtonOk(), Qt::LeftButton);
+            stayedOpen = selector->Form()->isVisible();
+            if (stayedOpen)
+                QTest::mouseClick(selector->ButtonCancel(), Qt::LeftButton);
+        });
+        QTest::mouseClick(command, Qt::LeftButton);
+        return stayedOpen && shown.size() == 1 && shown[0].contains(name)
+               && shown[0].contains(QStringLiteral("veri kök dizininin içinde"));
+    };
+    form->ToolBar1DblClick();  // shows the delete command
+    for (const QString& name : {away, QStringLiteral("../x"), QStringLiteral("a\\..\\..\\x")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(refused(form->BtnOpenDB, form->DateDir1, name)) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(refused(form->BtnDeleteDB, form->DateDir2, name)) << "no question about deleting: "
+                                                                       << shown.join(u'|').toStdString();
+    }
+    EXPECT_EQ(form->DateDir1->DataDir(), "2024");
+    EXPECT_TRUE(QDir(outside.Path("")).isEmpty());
+
+    // A name that reaches the commands some other way is refused there too;
+    // the open data stays and nothing is asked.
+    shown.clear();
+    EXPECT_THROW(Open(away), Exception);
+    EXPECT_TRUE(QDir(outside.Path("")).isEmpty());
+    EXPECT_EQ(module->DBDataDir->Database, TEdbModule::CatalogName("2024"));
+    EXPECT_TRUE(form->QueryOgrenciler->Active());
+    form->DateDir2->SetDataDir(away);
+    EXPECT_THROW(form->DateDir2->Execute(false), Exception);
+    EXPECT_TRUE(shown.isEmpty());
+
+    // Nested names are data folders.
+    Open("2024/A");
+    Open("2024\\B");
+    EXPECT_EQ(module->DBDataDir->Database, TEdbModule::CatalogName("2024/B"));
+}
+
 TEST(MainWindowLook, PagesForAPersonToLookAt)
 {
     TestFolder folder;
