@@ -186,9 +186,13 @@ void TDbSettings::EditDataRootDirExit()
 
 void TDbSettings::BtnKaydetClick()
 {
+    // Enter saves while the edits still have the focus, before leaving them
+    // has tidied their text.
+    EditServerPortExit();
+    EditDataRootDirExit();
     IsServerDB = ComboIsServerDB->currentIndex() == 1;
     ServerIP = EditServerIP->text();
-    ServerPort = PortText(EditServerPort->text()).toInt();
+    ServerPort = EditServerPort->text().toInt();
     DbRootDir = EditDataRootDir->text();
     EdbModule->SaveDatabaseSettings();
     accept();

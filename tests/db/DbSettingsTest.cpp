@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "db/fDbSettings.h"
 #include "db/fEdbModule.h"
+#include "platform/text/IniFile.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -118,4 +120,36 @@ TEST_F(SettingsDialog, SaveStoresAndCancelLeavesEverything)
     EXPECT_FALSE(IsServerDB);
     EXPECT_EQ(ServerPort, 12010);
     EXPECT_EQ(DbRootDir, "D:\\Data\\");
+}
+
+TEST_F(SettingsDialog, EnterSavesTheTextAsLeavingTheEditWouldTidyIt)
+{
+    const struct {
+        const char* root;
+        const char* port;
+        const char* savedRoot;
+        int savedPort;
+    } cases[] = {
+        {"D:\\Veri", "12012", "D:\\Veri\\", 12012},
+        {"/srv/veri", "12a", "/srv/veri/", 12010},
+        {"/srv/veri/", "5432", "/srv/veri/", 5432},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root);
+        TDbSettings dialog;
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        for (auto [edit, text] : {std::pair{dialog.EditServerPort, c.port}, std::pair{dialog.EditDataRootDir, c.root}}) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString::fromUtf8(text));
+        }
+        ASSERT_TRUE(dialog.EditDataRootDir->hasFocus()) << "the text is saved before the field is left";
+        QTest::keyClick(dialog.EditDataRootDir, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        const TIniFile ini(folder.Path("Database.ini"));
+        EXPECT_EQ(ini.ReadString("ElevateDB", "DbRootDir", ""), QString::fromUtf8(c.savedRoot));
+        EXPECT_EQ(ini.ReadInteger("ElevateDB", "ServerPort", 0), c.savedPort);
+    }
 }
