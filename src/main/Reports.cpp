@@ -47,6 +47,21 @@ bool Refused(const QString& author, int tag)
            && (author != fGeneller::ReportAuthor || static_cast<qint64>(tag) > static_cast<qint64>(fGeneller::PrgVerInt));
 }
 
+// A date-time as an expression that the template reads back as one.
+QString DateTimeExpression(TDateTime value)
+{
+    const QDate date = DateOf(value);
+    const int msec = SplitDateTime(value).MSecOfDay;
+    return QStringLiteral("EncodeDateTime(%1, %2, %3, %4, %5, %6, %7)")
+        .arg(date.year())
+        .arg(date.month())
+        .arg(date.day())
+        .arg(msec / 3'600'000)
+        .arg(msec / 60'000 % 60)
+        .arg(msec / 1000 % 60)
+        .arg(msec % 1000);
+}
+
 }  // namespace
 
 void TAnaForm::ComboFormListDropDown()
@@ -127,7 +142,7 @@ void TAnaForm::SetReportVariables()
     variables.AddItem(QStringLiteral(" Program değişkenleri"));
     const TField* paramNo = QueryParametre->Active() ? QueryParametre->FindField(QStringLiteral("KayitNo")) : nullptr;
     const std::pair<const char*, QString> values[] = {
-        {"IslemTarihi", QString::number(DateDir1->Date(), 'f', 8)},
+        {"IslemTarihi", DateTimeExpression(DateDir1->Date())},
         {"IslemYili", number(DateDir1->Year())},
         {"IslemAyi", number(DateDir1->Month())},
         {"IslemGunu", number(DateDir1->Day())},

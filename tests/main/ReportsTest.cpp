@@ -193,6 +193,37 @@ TEST_P(Reports, ProgramVariablesReachTheTemplateUnchanged)
     EXPECT_EQ(variables.Find("IslemYili")->Value, QString::number(form->DateDir1->Year()));
 }
 
+TEST_P(Reports, WorkingDateReachesTheTemplateAsADate)
+{
+    Open("2024");
+    QDir().mkpath(fGeneller::PrgDataDir);
+    const QString file = fGeneller::PrgDataDir + "Tarih.fr3";
+    folder.Write("PrgData/Tarih.fr3",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TfrxReport Version=\"1\">\n  <Page Name=\"Sayfa1\">\n"
+                 "    <Band Kind=\"ReportTitle\" Name=\"Baslik\" Height=\"10\">\n"
+                 "      <Memo Name=\"Tarih\" Left=\"0\" Top=\"0\" Width=\"180\" Height=\"8\" "
+                 "Text=\"[IslemTarihi]|[DateToStr(IslemTarihi)]|[FormatDateTime('yyyy hh:nn', IslemTarihi)]\"/>\n"
+                 "    </Band>\n  </Page>\n</TfrxReport>\n");
+    const struct {
+        TDateTime date;
+        const char* printed;
+    } cases[] = {
+        {EncodeDate(2026, 12, 14), "14.12.2026|14.12.2026|2026 00:00"},
+        {EncodeDate(2024, 2, 29) + 0.75, "29.02.2024 18:00|29.02.2024|2024 18:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        form->DateDir1->SetDate(c.date);
+        form->LoadReport(file, {});
+        ASSERT_TRUE(form->frxReport1->PrepareReport());
+        QStringList texts;
+        for (const TfrxDrawItem& item : form->frxReport1->PreparedPages().front().Items)
+            if (const auto* text = std::get_if<TfrxTextItem>(&item))
+                texts << text->Text;
+        EXPECT_EQ(texts, QStringList{QString::fromUtf8(c.printed)});
+    }
+}
+
 TEST_P(Reports, CertificatesGoOutAsOneJpegPerStudent)
 {
     ChooseCertificate();

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -273,6 +274,18 @@ const std::map<QString, TFunction>& Functions()
           }}},
         {QStringLiteral("datetostr"),
          {1, 1, [](const TArguments& a) { return a[0].IsNull() ? V(QString()) : V(DateToStr(a[0].ToDateTime())); }}},
+        {QStringLiteral("encodedatetime"),
+         {7, 7,
+          [](const TArguments& a) {
+              std::array<int, 7> parts{};
+              for (std::size_t i = 0; i < parts.size(); ++i)
+                  parts[i] = static_cast<int>(qRound64(a[i].ToNumber()));
+              TDateTime day = 0;
+              TDateTime time = 0;
+              if (!TryEncodeDate(parts[0], parts[1], parts[2], day) || !TryEncodeTime(parts[3], parts[4], parts[5], parts[6], time))
+                  throw EExpressionError(QStringLiteral("geçersiz tarih ya da saat"));
+              return V(V::TDate{JoinDateTime(static_cast<qint64>(day), SplitDateTime(time).MSecOfDay)});
+          }}},
         {QStringLiteral("formatfloat"),
          {2, 2, [](const TArguments& a) { return V(FormatFloatText(a[0].ToText(), a[1].ToNumber())); }}},
         {QStringLiteral("inttostr"),
