@@ -336,8 +336,10 @@ void TAnaForm::CreateListsPage()
     EditKayitNo = new QLineEdit(page);
     EditKayitNo->setToolTip(QStringLiteral("Numaralar arasına VİRGÜL koyunuz"));
     AddRow(form, QStringLiteral("Öğr. Kayıt Nosu"), EditKayitNo);
+    // Editable, so that a chosen name keeps showing when its file has gone;
+    // a typed name names a template, it joins the list only as a file.
     ComboFormList = combo();
-    ComboFormList->setEditable(false);
+    ComboFormList->setInsertPolicy(QComboBox::NoInsert);
     BtnReportsRefresh = PageButton(page, {}, QStringLiteral("Çıktı Formlarını Yenile"));
     BtnReportsRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     AddRow(form, QStringLiteral("Liste Çıktı Formu"), Beside({ComboFormList, BtnReportsRefresh}), ComboFormList);

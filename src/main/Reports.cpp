@@ -14,6 +14,7 @@
 #include "platform/engine/SqlLexer.h"
 #include "platform/report/Report.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -66,12 +67,27 @@ QString DateTimeExpression(TDateTime value)
 
 void TAnaForm::ComboFormListDropDown()
 {
+    // The text stays, also when its template has gone from the folder.
     const QString text = ComboFormList->currentText();
     QStringList templates;
     LibTarvik::ListFiles(templates, fGeneller::PrgDataDir + QStringLiteral("*.fr3"), {}, true, false);
     ComboFormList->clear();
     ComboFormList->addItems(templates);
     ComboFormList->setCurrentIndex(ComboFormList->findText(text));
+    ComboFormList->setEditText(text);
+}
+
+QString TAnaForm::ChosenTemplateFile() const
+{
+    const QString folder = QDir::toNativeSeparators(fGeneller::PrgDataDir);
+    const QString name = ComboFormList->currentText();
+    if (name.isEmpty())
+        throw Exception(QStringLiteral("Liste çıktı formu seçilmemiş.\rÇıktı formları (*.fr3) \"%1\" klasöründe olmalıdır.").arg(folder));
+    // A name with a folder in it would reach files outside the report folder.
+    const QString file = fGeneller::PrgDataDir + name;
+    if (name.contains(u'/') || name.contains(u'\\') || QFileInfo(file).isDir())
+        throw Exception(QStringLiteral("\"%1\" bir çıktı formu adı değil.\rÇıktı formları \"%2\" klasöründeki dosyalardır.").arg(name, folder));
+    return file;
 }
 
 void TAnaForm::BtnReportsRefreshClick()
@@ -162,15 +178,17 @@ void TAnaForm::SetReportVariables()
 
 void TAnaForm::BtnBelgeBasimiClick()
 {
+    const QString file = ChosenTemplateFile();
     PrepareReportQuery();
-    LoadReport(fGeneller::PrgDataDir + ComboFormList->currentText(), {});
+    LoadReport(file, {});
     frxReport1->ShowReport(this);
 }
 
 void TAnaForm::BtnBelgeOutJPGClick()
 {
+    const QString file = ChosenTemplateFile();
     PrepareReportQuery();
-    LoadReport(fGeneller::PrgDataDir + ComboFormList->currentText(), {});
+    LoadReport(file, {});
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     SetDialogFilter(&dialog, JpegFilter, DateDir1->DataPath());

@@ -87,6 +87,9 @@ public:
     // the students the output commands print (selected on the lists page).
     void ComboFormListDropDown();
     void BtnReportsRefreshClick();
+    // The file of the template named in the list; a clear error when no
+    // template is chosen or the name is no file of the report folder.
+    QString ChosenTemplateFile() const;
     void PrepareReportQuery();
     // Loads a template of the report folder; a template stamped by another
     // program or a newer version is refused (after a message, silently).

@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -70,6 +71,50 @@ TEST_P(Reports, TemplateListHoldsTheReportFolderTemplates)
     form->BtnReportsRefreshClick();
     EXPECT_EQ(form->ComboFormList->count(), 3);
     EXPECT_EQ(form->ComboFormList->currentText(), "Sertifika.fr3") << "the chosen template stays";
+}
+
+TEST_P(Reports, TemplateListKeepsTheChosenNameAndExplainsAMissingOne)
+{
+    Open("2024");
+    QDir().mkpath(fGeneller::PrgDataDir);
+    TComboBox* list = form->ComboFormList;
+    const auto dropDown = [&] {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_F4);
+        list->hidePopup();
+    };
+    const auto printError = [&] {
+        try {
+            form->BtnBelgeBasimiClick();
+        } catch (const Exception& error) {
+            return error.Message();
+        }
+        return QString();
+    };
+
+    // An empty report folder: nothing to choose, and the print command says why.
+    form->BtnReportsRefreshClick();
+    EXPECT_EQ(list->count(), 0);
+    const QString empty = printError();
+    EXPECT_TRUE(empty.startsWith(QStringLiteral("Liste çıktı formu seçilmemiş."))) << empty.toStdString();
+    EXPECT_TRUE(empty.contains(QDir::toNativeSeparators(fGeneller::PrgDataDir))) << empty.toStdString();
+
+    // A chosen template whose file has gone keeps its name on drop-down.
+    folder.Write("PrgData/Liste.fr3", "<report/>");
+    folder.Write("PrgData/Sertifika.fr3", "<report/>");
+    dropDown();
+    list->setCurrentIndex(list->findText("Sertifika.fr3"));
+    QFile::remove(fGeneller::PrgDataDir + "Sertifika.fr3");
+    dropDown();
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->currentText(), "Sertifika.fr3");
+
+    // A name that is no file of the report folder is refused by name.
+    for (const char* name : {"../Sertifika.fr3", ".."}) {
+        list->setEditText(QString::fromUtf8(name));
+        const QString refused = printError();
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("\"%1\" bir çıktı formu adı değil.").arg(name))) << refused.toStdString();
+    }
 }
 
 TEST_P(Reports, SelectionFollowsTheListsPageFilters)
