@@ -2,7 +2,14 @@
 
 #include "PasswordHash.h"
 
+#include "platform/controls/MessageDlg.h"
 #include "platform/text/Exception.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 TPassChecker::TPassChecker(QObject* owner) : TUserPass(owner)
 {
@@ -14,13 +21,27 @@ TPassChecker::TPassChecker(QObject* owner) : TUserPass(owner)
     OnDeleteUsername = [this](TUserPass&, const QString& user) { return DeleteUsername(user); };
 }
 
-void TPassChecker::OpenUserStore() { IniFile = std::make_unique<TIniFile>(FileName); }
+void TPassChecker::OpenUserStore()
+{
+    // A missing file means that no user is defined; one that is there but
+    // cannot be read must not mean the same.
+    const QFileInfo info(FileName);
+    if (info.exists() && !(info.isFile() && QFile(FileName).open(QIODevice::ReadOnly)))
+        throw EFileError(QStringLiteral("\"%1\" şifre dosyası okunamadı.").arg(FileName));
+    IniFile = std::make_unique<TIniFile>(FileName);
+}
 
 void TPassChecker::CloseUserStore() { IniFile.reset(); }
 
 void TPassChecker::ReadUserList(QStringList& users)
 {
     users = IniFile->ReadSection(Section());
+    // Users stored in lines the file cannot read back (names an earlier
+    // writer let through) are no "no users": the gate must not open.
+    if (users.isEmpty() && std::ranges::any_of(IniFile->StrayValues(), PasswordHash::IsHash))
+        throw EFileError(QStringLiteral("\"%1\" şifre dosyasında okunamayan kullanıcı satırları var. Dosya "
+                                        "düzeltilmeden kullanıcı denetimi yapılamaz.")
+                             .arg(FileName));
     if (Encrypted) {
         for (QString& user : users)
             user = Coder(user);
@@ -38,6 +59,14 @@ bool TPassChecker::CheckUserPass(const QString& username, const QString& passwor
 
 bool TPassChecker::SaveUserPass(const QString& username, const QString& password)
 {
+    if (!TIniFile::HoldsKey(GetStr(username))) {
+        MessageDlg(Form(), QStringLiteral("Dikkat"),
+                   QStringLiteral("Bu kullanıcı adı şifre dosyasına yazılamaz.\rKullanıcı adı boşlukla başlayıp "
+                                  "bitemez, \";\" ya da \"[\" ile başlayamaz, \"=\" işareti ve satır sonu gibi "
+                                  "denetim karakterleri içeremez."),
+                   TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
+        return false;
+    }
     try {
         IniFile->WriteString(Section(), GetStr(username), PasswordHash::Hash(password));
         return true;

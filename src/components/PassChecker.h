@@ -10,6 +10,9 @@
 // section (GetStr(Database)) holds one key per user (GetStr(user name)) with
 // the password as an argon2id hash. Values of earlier writers (the password
 // itself, or coded) are still accepted and replaced at the next save.
+// A name the file cannot hold as a key is refused with a message; a file
+// that cannot be read, or whose only users lie in lines it cannot read back,
+// raises EFileError rather than reading as "no users".
 class TPassChecker : public TUserPass {
     Q_OBJECT
 

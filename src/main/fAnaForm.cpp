@@ -1,5 +1,7 @@
 #include "fAnaForm.h"
 
+#include "LongCommand.h"
+
 #include "components/DateDir.h"
 #include "components/FileVersion.h"
 #include "components/LibTarvik.h"
@@ -204,8 +206,48 @@ void TAnaForm::FormShow()
 
 void TAnaForm::closeEvent(QCloseEvent* event)
 {
+    // Stays open unless all is settled; also when storing a record fails.
+    event->ignore();
+    if (longCommand_) {
+        longCommand_->AskToStop();
+        return;
+    }
+    if (!SettleTypedRecords())
+        return;
     FormClose();
     event->accept();
+}
+
+// A record the user is typing when the window closes is stored or dropped
+// as the user answers; false when the window is to stay.
+bool TAnaForm::SettleTypedRecords()
+{
+    // The photo before its student: cancelling the student would store a
+    // changed photo as the photo query follows its master.
+    const std::array<TEDBQuery*, 3> queries{QueryResimler, QueryOgrenciler, QueryParametre};
+    bool typed = false;
+    for (TEDBQuery* query : queries) {
+        query->UpdateRecord();
+        typed = typed || query->Modified();
+    }
+    if (!typed)
+        return true;
+    switch (MessageDlg(this, QStringLiteral("Dikkat"), QStringLiteral("Kaydedilmemiş bilgiler var.\rKaydedilsin mi?"),
+                       TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel)) {
+    case TModalResult::mrYes:
+        // The student first: storing it stores its photo.
+        for (TEDBQuery* query : {QueryOgrenciler, QueryResimler, QueryParametre}) {
+            if (query->Active())
+                query->CheckBrowseMode();
+        }
+        return true;
+    case TModalResult::mrNo:
+        for (TEDBQuery* query : queries)
+            query->Cancel();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TAnaForm::FormClose()

@@ -26,6 +26,7 @@ class TDBImages;
 class TDBNavigator;
 class TEDBQuery;
 class TFileVersion;
+class TLongCommand;
 class TfrxDBDataset;
 class TfrxReport;
 class TPassChecker;
@@ -200,6 +201,7 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    bool SettleTypedRecords();
     void DateDir1AfterExecute();
     void DateDir1ReadDataDir(QStringList& items);
     void DateDir2AfterExecute();
@@ -227,6 +229,8 @@ private:
                         void (TAnaForm::*exporter)());
     QStringList AskPhotoFiles(const QString& folder);
 
+    friend class TLongCommand;
+    TLongCommand* longCommand_ = nullptr;  // the command whose loop runs now
     bool shown_ = false;
     int LastBelgeNo = 0;
     // OkulunAdi, BelgeSeriNo, BelgeTarihi, MeslekAlani, MeslekDali, VermeNedeni, DuzenTarihi.

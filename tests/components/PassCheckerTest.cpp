@@ -1,10 +1,15 @@
 #include "TestSupport.h"
 #include "components/PassChecker.h"
 #include "components/PasswordHash.h"
+#include "platform/controls/MessageDlg.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Exception.h"
 #include "platform/text/IniFile.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -218,4 +223,78 @@ TEST_F(PasswordFile, DamagedFileAndDialogDetails)
     first.save(QCoreApplication::applicationDirPath() + "/password-step1.png");
     second.save(QCoreApplication::applicationDirPath() + "/password-step2.png");
     EXPECT_TRUE(deleteShown) << "the second step offers Delete";
+}
+
+namespace {
+
+// Names the password file cannot hold as keys: they would read back as
+// another name, or as no user at all.
+const struct {
+    const char* why;
+    QString name;
+} UnstorableNames[] = {
+    {"a comment", QStringLiteral(";ali")},
+    {"a section", QStringLiteral("[ali]")},
+    {"an open section", QStringLiteral("[ali")},
+    {"an equals sign", QStringLiteral("ali=veli")},
+    {"a leading blank", QStringLiteral(" ali")},
+    {"a trailing blank", QStringLiteral("ali ")},
+    {"a leading tab", QStringLiteral("\tali")},
+    {"only blanks", QStringLiteral("   ")},
+    {"a line break", QStringLiteral("ali\r\nveli")},
+    {"a line feed before a section", QStringLiteral("x\n[y")},
+    {"a control character", QStringLiteral("al\x01i")},
+};
+
+}  // namespace
+
+TEST_F(PasswordFile, NamesTheFileCannotHoldAreRefusedWithAMessage)
+{
+    for (const auto& c : UnstorableNames) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(checker.FileName);
+        QStringList told;
+        const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
+            told.append(request.Text);
+            return TModalResult::mrOk;
+        });
+        EXPECT_FALSE(driver.Run([&] { return checker.AddOrDelUserPass(); }, {{c.name, {}, QStringLiteral("gizli")}}));
+        EXPECT_TRUE(driver.leftOpen) << "the dialog stays for another name";
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("Bu kullanıcı adı şifre dosyasına yazılamaz"))) << told[0].toStdString();
+        EXPECT_TRUE(TIniFile(checker.FileName).ReadSections().isEmpty()) << "nothing stored";
+    }
+    // A name with blanks and signs inside is fine.
+    EXPECT_TRUE(AddUser(QStringLiteral("Ali Veli; [1]"), "a"));
+    EXPECT_EQ(TIniFile(checker.FileName).ReadSection(""), QStringList{QStringLiteral("Ali Veli; [1]")});
+}
+
+TEST_F(PasswordFile, UsersTheFileCannotReadBackKeepTheGateClosed)
+{
+    // Files as an earlier writer left them, with such a name as the only user.
+    for (const auto& c : UnstorableNames) {
+        SCOPED_TRACE(c.why);
+        folder.Write("Parvolenkista.pwd", "[]\r\n" + CodePage::ToAnsi(c.name) + "=" + PasswordHash::Hash("p").toLatin1() + "\r\n");
+        bool opened = false;
+        try {
+            opened = driver.Run([&] { return checker.CheckPassword(true); }, {});
+        } catch (const EFileError& error) {
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("okunamayan"))) << error.Message().toStdString();
+        }
+        EXPECT_FALSE(opened) << "a check without a user's password";
+    }
+
+    // No users at all: an empty file, an emptied section, a comment without a password.
+    for (const QByteArray& content : {QByteArray(), QByteArray("[]\r\n"), QByteArray("; Parvolenkista\r\n[]\r\n")}) {
+        folder.Write("Parvolenkista.pwd", content);
+        EXPECT_TRUE(driver.Run([&] { return checker.CheckPassword(true); }, {})) << content.toStdString();
+        EXPECT_FALSE(driver.shown);
+    }
+
+    // A password file that is there but cannot be read is no empty one.
+    QFile::remove(checker.FileName);
+    ASSERT_TRUE(QDir().mkpath(checker.FileName));
+    bool opened = false;
+    EXPECT_THROW(opened = checker.CheckPassword(true), EFileError);
+    EXPECT_FALSE(opened);
 }

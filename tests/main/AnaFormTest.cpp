@@ -570,3 +570,89 @@ TEST_P(MainWindow, ExportIntoAnUnwritableFolderReportsAndKeepsWhatWasWritten)
     EXPECT_THROW(form->ExportPhotos(), EFileError);
     EXPECT_TRUE(QFileInfo(dataFolder + "11111111.jpg").isFile());
 }
+
+namespace {
+
+TDBEdit* EditOf(QWidget* page, const QString& field)
+{
+    for (TDBEdit* edit : page->findChildren<TDBEdit*>()) {
+        if (edit->DataField() == field)
+            return edit;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Closing the window while a record is typed: "Evet" stores it, "Hayır"
+// drops it, "İptal" keeps the window open with what was typed.
+TEST_P(MainWindow, ClosingWhileARecordIsTypedAsksToSaveDropOrStay)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    students.Append();
+    students.FieldByName("Adi").SetAsString("Ali");
+    students.Post();
+
+    const struct {
+        const char* name;
+        QWidget* page;
+        const char* field;
+        const char* typed;  // after what the edit holds, or in its place
+        bool replace;
+        TModalResult answer;
+        const char* stored;
+    } cases[] = {
+        {"İptal", form->TabOgrenciBilgileri, "Adi", " Can", false, TModalResult::mrCancel, "Ali"},
+        {"Hayır after İptal: the typing was kept and is dropped now", form->TabOgrenciBilgileri, "Adi", "", false,
+         TModalResult::mrNo, "Ali"},
+        {"Evet", form->TabOgrenciBilgileri, "Adi", " Can", false, TModalResult::mrYes, "Ali Can"},
+        {"Evet on the parameters page", form->TabParametreler, "OgrtYili", "2024-2025", true, TModalResult::mrYes,
+         "2024-2025"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!form->isVisible()) {
+            form->show();
+            Open("2024");
+        }
+        form->PageControl1->setCurrentWidget(c.page);
+        TDBEdit* edit = EditOf(c.page, c.field);
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, c.replace ? Qt::Key_A : Qt::Key_End, c.replace ? Qt::ControlModifier : Qt::NoModifier);
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        const QString shown = edit->text();
+
+        std::vector<TMessageDlgRequest> asked;
+        const TMessageDlgHookScope answer([&](const TMessageDlgRequest& request) {
+            asked.push_back(request);
+            return c.answer;
+        });
+        form->close();
+        ASSERT_EQ(asked.size(), 1u) << "one question";
+        EXPECT_EQ(asked[0].Caption, QStringLiteral("Dikkat"));
+        EXPECT_EQ(asked[0].Text, QStringLiteral("Kaydedilmemiş bilgiler var.\nKaydedilsin mi?"));
+        EXPECT_EQ(asked[0].Buttons, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel);
+        if (c.answer == TModalResult::mrCancel) {
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(edit->text(), shown) << "the typing stays";
+            continue;
+        }
+        EXPECT_FALSE(form->isVisible());
+        form->show();
+        Open("2024");
+        TEDBQuery& query = c.page == form->TabParametreler ? *form->QueryParametre : *form->QueryOgrenciler;
+        query.First();
+        EXPECT_EQ(query.FieldByName(c.field).AsString(), QString::fromUtf8(c.stored));
+    }
+
+    // Nothing typed: the window closes without a question.
+    const TMessageDlgHookScope none([](const TMessageDlgRequest& request) {
+        ADD_FAILURE() << request.Text.toStdString();
+        return TModalResult::mrCancel;
+    });
+    students.Edit();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+}

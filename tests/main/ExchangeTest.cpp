@@ -7,10 +7,14 @@
 #include "platform/text/CodePage.h"
 #include "platform/controls/MessageDlg.h"
 #include "platform/workbook/XLSWorkbook.h"
+#include "platform/controls/DBNavigator.h"
+#include "platform/controls/DBEdit.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 #include <QFileDialog>
@@ -214,6 +218,7 @@ TEST_P(Exchange, TransferFileMovesStudentsWithTheirPhotos)
         EXPECT_EQ(offered, "2025.cds");
         EXPECT_EQ(offeredTitle, "Öğrenci Transfer Dosyası");
     }
+    EXPECT_EQ(form->QueryOgrenciler->State(), TDataSetState::dsBrowse) << "no merged student is left in edit";
     const auto merged = Stored();
     ASSERT_EQ(merged.size(), 3u);
     for (int index = 0; index < 3; ++index)
@@ -241,6 +246,7 @@ TEST_P(Exchange, TransferFileMovesStudentsWithTheirPhotos)
         const auto choose = Choose(file);
         form->BtnDataAktarClick();
     }
+    EXPECT_EQ(form->QueryOgrenciler->State(), TDataSetState::dsBrowse);
     const auto overwritten = Stored();
     EXPECT_EQ(overwritten[1][2].toString(), "Işıl");
     EXPECT_EQ(overwritten[1][12].toInt(), 40);
@@ -523,6 +529,108 @@ TEST_P(Exchange, StudentListImportStopsAtABadDateAndReadsNothingFromOtherFiles)
     form->BtnOgrenciAktarMouseDown(Qt::LeftButton);
     EXPECT_EQ(Stored().size(), 1u);
     EXPECT_EQ(yes.Asked.size(), 2) << "no message besides the question";
+}
+
+namespace {
+
+// A transfer file of `count` students, numbered from 10000000001 on.
+QString WriteTransferFile(const TestFolder& folder, const TDataSet& students, int count)
+{
+    TClientDataSet packet;
+    packet.FieldDefs().Assign(students);
+    packet.FieldDefs().Add("Resim", TFieldType::ftBlob);
+    packet.CreateDataSet();
+    for (int index = 1; index <= count; ++index) {
+        packet.Append();
+        packet.FieldByName("KimlikNo").SetValue(10000000000LL + index);
+        packet.FieldByName("Adi").SetAsString(QStringLiteral("Öğrenci %1").arg(index));
+        packet.Post();
+    }
+    const QString file = folder.Path("many.cds");
+    packet.SaveToFile(file);
+    return file;
+}
+
+QString WriteStudentList(const TestFolder& folder, int count)
+{
+    std::map<int, QVariantList> rows;
+    for (int index = 1; index <= count; ++index)
+        rows[index + 1] = {QStringLiteral("Öğrenci %1").arg(index), 10000000000.0 + index};
+    return WriteList(folder, "many.xls", rows);
+}
+
+}  // namespace
+
+// While a merge or an import runs, the window lets events through: what the
+// user clicks then must not pull the data away under the loop.
+TEST_P(Exchange, LongCommandsKeepTheirDataWhileTheWindowIsUsed)
+{
+    // Enough students for the loop to let events run a few times (every 50 ms).
+    const int Count = Remote() ? 400 : 4000;
+    const struct {
+        const char* name;
+        QString folder;
+        std::function<QString()> file;
+        std::function<void()> start;
+    } commands[] = {
+        {"transfer merge", "merge", [&] { return WriteTransferFile(folder, *form->QueryOgrenciler, Count); },
+         [&] { form->BtnDataAktarClick(); }},
+        {"list import", "import", [&] { return WriteStudentList(folder, Count); },
+         [&] { form->BtnOgrenciAktarMouseDown(Qt::LeftButton); }},
+    };
+    for (const auto& command : commands) {
+        // "Hayır" to stopping: the command goes on; "Evet": it stops and the window closes after it.
+        for (const TModalResult stop : {TModalResult::mrNo, TModalResult::mrYes}) {
+            SCOPED_TRACE(std::string(command.name) + (stop == TModalResult::mrYes ? ", stopped" : ", not stopped"));
+            if (!form->isVisible())
+                form->show();
+            Open(command.folder + (stop == TModalResult::mrYes ? "2" : "1"));
+            const auto choose = Choose(command.file());
+            QStringList asked;
+            const TMessageDlgHookScope answers([&](const TMessageDlgRequest& request) {
+                asked.append(request.Text);
+                return request.Text.contains("Devam etmek istiyor musunuz?") ? TModalResult::mrYes : stop;
+            });
+
+            TEDBQuery& students = *form->QueryOgrenciler;
+            int storedAtClick = -1;
+            QTimer user;
+            QObject::connect(&user, &QTimer::timeout, [&] {
+                if (students.RecordCount() < 10)
+                    return;  // once the loop is well under way
+                user.stop();
+                storedAtClick = students.RecordCount();
+                const QWidget* commandsToStay[] = {form->BtnOpenDB, form->BtnCloseDB, form->BtnDbSettings,
+                                                   form->BtnRepairDB, form->BtnPassword, form->BtnSaveToFile,
+                                                   form->BtnDataGonder, form->BtnDataAktar, form->BtnOgrenciAktar,
+                                                   form->BtnResimAktar, form->BtnKayitGoster, form->DBNavigator1,
+                                                   form->DBNavigator2, form->DBEdit1, form->BtnBelgeBasimi};
+                for (const QWidget* widget : commandsToStay)
+                    EXPECT_FALSE(widget->isEnabled()) << widget->accessibleName().toStdString();
+                QTest::mouseClick(form->BtnCloseDB, Qt::LeftButton);
+                EXPECT_TRUE(students.Active()) << "the data stays open under the loop";
+                form->close();
+                EXPECT_TRUE(form->isVisible()) << "the window waits for the command";
+                ASSERT_EQ(asked.size(), command.name == std::string("list import") ? 2 : 1);
+                EXPECT_EQ(asked.last(), "Bir işlem sürüyor.\nİşlem durdurulup program kapatılsın mı?\n\n"
+                                        "İşlenen kayıtlar saklanır.");
+            });
+            user.start(0);
+            if (stop == TModalResult::mrYes)
+                EXPECT_THROW(command.start(), EAbort);
+            else
+                command.start();
+            ASSERT_GT(storedAtClick, 0) << "the window was used while the command ran";
+
+            // What the loop stored stays; stopped, it ends at the record of the click.
+            EXPECT_EQ(Stored().size(), stop == TModalResult::mrYes ? std::size_t(storedAtClick) : std::size_t(Count));
+            EXPECT_EQ(students.State(), TDataSetState::dsBrowse);
+            EXPECT_TRUE(form->BtnCloseDB->isEnabled()) << "the commands are back";
+            EXPECT_TRUE(form->DBNavigator1->isEnabled());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(form->isVisible(), stop != TModalResult::mrYes) << "closed once the command stopped";
+        }
+    }
 }
 
 #include "ExchangeTest.moc"

@@ -6,6 +6,7 @@
 #include "db/fGeneller.h"
 #include "components/DateDir.h"
 #include "main/fAnaForm.h"
+#include "platform/controls/MessageDlg.h"
 
 #include <QDir>
 #include <QTimer>
@@ -41,6 +42,8 @@ protected:
     }
     void TearDown() override
     {
+        // A record a test left typed is dropped without a question.
+        const TMessageDlgHookScope drop([](const TMessageDlgRequest&) { return TModalResult::mrNo; });
         if (form)
             form->close();
         form.reset();

@@ -1,19 +1,17 @@
 // The students with their photographs as one delimited text file.
 
 #include "ExchangeSupport.h"
+#include "main/LongCommand.h"
 #include "main/fAnaForm.h"
 
 #include "components/DateDir.h"
 #include "components/LibCoder.h"
 #include "db/fGeneller.h"
 #include "platform/controls/FileDialogFilter.h"
-#include "platform/controls/MessagePump.h"
-#include "platform/controls/WaitCursor.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/DelimitedText.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QSaveFile>
 
@@ -62,9 +60,8 @@ void TAnaForm::BtnSaveToFileClick()
 
     QStringList lines;
     QStringList fields;
-    const TWaitCursor wait;
-    TMessagePump pump;
-    QCoreApplication::processEvents();
+    TLongCommand busy(*this);
+    busy.PumpNow();
     const auto fieldCount = [](const TDataSet& query) { return static_cast<int>(query.Fields().size()); };
     RunThenFinish(
         [&] {
@@ -74,7 +71,7 @@ void TAnaForm::BtnSaveToFileClick()
                 fields.append(QueryResimler->Fields().at(static_cast<std::size_t>(index))->FieldName());
             lines.append(DelimitedText(fields, u';'));
             for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
-                pump.Run();
+                busy.Pump();
                 fields.clear();
                 AddFieldTexts(*QueryOgrenciler, 0, fieldCount(*QueryOgrenciler) - 1, fields);
                 AddFieldTexts(*QueryResimler, 1, fieldCount(*QueryResimler) - 1, fields);

@@ -1,6 +1,7 @@
 // Student lists in Excel workbooks: one fixed layout of six columns, some
 // of which join two fields of the student table.
 
+#include "main/LongCommand.h"
 #include "main/fAnaForm.h"
 
 #include "components/DateDir.h"
@@ -9,13 +10,10 @@
 #include "db/fGeneller.h"
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
-#include "platform/controls/MessagePump.h"
-#include "platform/controls/WaitCursor.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/FormatSettings.h"
 #include "platform/workbook/XLSWorkbook.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 
 #include <array>
@@ -95,8 +93,8 @@ void TAnaForm::ExportStudentList()
     TXLSWorksheet& sheet = workbook.Worksheets().Add();
     sheet.SetName(QStringLiteral("Öğrenci Listesi"));
     {
-        const TWaitCursor wait;
-        QCoreApplication::processEvents();
+        TLongCommand busy(*this);
+        busy.PumpNow();
         TXLSRange heading = sheet.Range(QStringLiteral("A1"), QStringLiteral("F1"));
         heading.Borders().SetColor(HeadingBorderColor);
         heading.Interior().SetColor(HeadingFillColor);
@@ -111,6 +109,7 @@ void TAnaForm::ExportStudentList()
         const TDataSet& students = *QueryOgrenciler;
         int row = 1;
         for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
+            busy.Pump();
             ++row;
             sheet.Cells(row, 1).SetValue((FieldText(students, "Adi") + u' ' + FieldText(students, "Soyadi")).trimmed());
             sheet.Cells(row, 2).SetValue(students.FieldByName("KimlikNo").Value());
@@ -148,8 +147,8 @@ void TAnaForm::ImportStudentList()
     if (workbook.Open(chosen.first()) != 1)
         workbook.Worksheets().Add();  // an unreadable workbook imports nothing
     const TXLSWorksheet& sheet = workbook.Worksheets()[1];
-    const TWaitCursor wait;
-    QCoreApplication::processEvents();
+    TLongCommand busy(*this);
+    busy.PumpNow();
 
     const auto cell = [&sheet](int row, int column) { return sheet.Cells(row, column).Value(); };
     const auto emptyKey = [&](int row) { return CellText(cell(row, 2)).isEmpty(); };
@@ -162,12 +161,11 @@ void TAnaForm::ImportStudentList()
         return row + 3;
     };
     TDataSet& students = *QueryOgrenciler;
-    TMessagePump pump;
     // One commit for the whole list; a failing row still keeps those before it.
     EdbModule->DBDataDir->Connection().InBatchDo([&] {
         const TControlsPause quiet(students);  // the controls show the outcome once
         for (int row = nextRow(1); !emptyKey(row); row = nextRow(row)) {
-            pump.Run();
+            busy.Pump();
             if (students.Locate(QStringLiteral("KimlikNo"), cell(row, 2)))
                 students.Edit();
             else

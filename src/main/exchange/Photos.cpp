@@ -1,18 +1,16 @@
 // Student photographs: the photos query's events, loading and saving one
 // photo, and the bulk export and import named by the identity number.
 
+#include "main/LongCommand.h"
 #include "main/fAnaForm.h"
 
 #include "components/DBImages.h"
 #include "components/DateDir.h"
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
-#include "platform/controls/MessagePump.h"
-#include "platform/controls/WaitCursor.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/CodePage.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -138,9 +136,10 @@ void TAnaForm::ExportPhotos()
     if (!Confirmed(this, QStringLiteral("Öğrenci resimleri datanın bulunduğu klasöre aktarılacak.\rDİKKAT: \"Kimlik No\" dosya "
                                         "ismi olarak kabul edilecektir.\r\rDevam etmek istiyor musunuz?")))
         return;
-    const TWaitCursor wait;
-    QCoreApplication::processEvents();
+    TLongCommand busy(*this);
+    busy.PumpNow();
     for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
+        busy.Pump();
         const TField& photo = QueryResimler->FieldByName(QStringLiteral("Resim"));
         if (!QueryResimler->Active() || QueryResimler->IsEmpty() || photo.IsNull())
             continue;
@@ -165,11 +164,10 @@ void TAnaForm::ImportPhotos()
 
 void TAnaForm::ImportPhotoFiles(const QStringList& files)
 {
-    const TWaitCursor wait;
-    QCoreApplication::processEvents();
-    TMessagePump pump;
+    TLongCommand busy(*this);
+    busy.PumpNow();
     for (const QString& file : files) {
-        pump.Run();
+        busy.Pump();
         bool ok = false;
         const qlonglong number = QFileInfo(file).completeBaseName().trimmed().toLongLong(&ok);
         if (!QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), ok ? number : 0))

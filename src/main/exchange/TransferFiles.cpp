@@ -2,6 +2,7 @@
 // packet, and the merge of such a file by the identity number.
 
 #include "ExchangeSupport.h"
+#include "main/LongCommand.h"
 #include "main/fAnaForm.h"
 
 #include "components/DBImages.h"
@@ -9,8 +10,6 @@
 #include "db/fEdbModule.h"
 #include "db/fGeneller.h"
 #include "platform/controls/FileDialogFilter.h"
-#include "platform/controls/MessagePump.h"
-#include "platform/controls/WaitCursor.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/EDBQuery.h"
 
@@ -60,8 +59,7 @@ void TAnaForm::BtnDataGonderClick()
     if (chosen.isEmpty())
         return;
 
-    const TWaitCursor wait;
-    TMessagePump pump;
+    TLongCommand busy(*this);
     const TPicturePause pause(*Resim);
     TClientDataSet packet;
     RunThenFinish(
@@ -72,7 +70,7 @@ void TAnaForm::BtnDataGonderClick()
             const std::size_t photoIndex = packet.Fields().size() - 1;
             const TControlsPause quiet(*QueryOgrenciler);
             for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
-                pump.Run();
+                busy.Pump();
                 packet.Append();
                 for (std::size_t index = 0; index < photoIndex; ++index)
                     packet.Fields()[index]->SetValue(QueryOgrenciler->Fields()[index]->Value());
@@ -95,8 +93,7 @@ void TAnaForm::BtnDataAktarClick()
     if (chosen.isEmpty())
         return;
 
-    const TWaitCursor wait;
-    TMessagePump pump;
+    TLongCommand busy(*this);
     const TPicturePause pause(*Resim);
     TClientDataSet packet;
     packet.LoadFromFile(chosen.first());
@@ -107,7 +104,7 @@ void TAnaForm::BtnDataAktarClick()
     EdbModule->DBDataDir->Connection().InBatchDo([&] {
         const TControlsPause quiet(*QueryOgrenciler);
         for (packet.First(); !packet.Eof(); packet.Next()) {
-            pump.Run();
+            busy.Pump();
             if (QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), packet.FieldByName(QStringLiteral("KimlikNo")).AsLargeInt()))
                 QueryOgrenciler->Edit();
             else
@@ -121,6 +118,10 @@ void TAnaForm::BtnDataAktarClick()
             QueryResimler->Edit();
             QueryResimler->FieldByName(PhotoField).SetValue(packet.Fields()[photoIndex]->Value());
             QueryResimler->Post();
+            // Editing the photo put the student back into edit (so that a
+            // photo the user picks is stored with its student): nothing of
+            // the student is changed.
+            QueryOgrenciler->CheckBrowseMode();
         }
     });
 }

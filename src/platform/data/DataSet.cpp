@@ -198,6 +198,12 @@ void TDataSet::CheckBrowseMode()
         Cancel();
 }
 
+void TDataSet::UpdateRecord()
+{
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+        Notify(TDataEvent::deUpdateRecord);
+}
+
 void TDataSet::MoveTo(qsizetype row)
 {
     current_ = rows_.empty() ? -1 : std::clamp<qsizetype>(row, 0, static_cast<qsizetype>(rows_.size()) - 1);

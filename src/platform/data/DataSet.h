@@ -76,6 +76,8 @@ public:
     void Refresh();
     // Posts a modified record, cancels an unmodified one.
     void CheckBrowseMode();
+    // Has the controls write what they hold into the record being edited.
+    void UpdateRecord();
 
     bool Locate(const QString& keyField, const QVariant& value, TLocateOptions options = {});
     bool Modified() const { return modified_; }

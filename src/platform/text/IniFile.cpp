@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -154,6 +155,25 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
         return;
     lines_.removeAt(line);
     Save();
+}
+
+bool TIniFile::HoldsKey(const QString& key)
+{
+    if (key.isEmpty() || key.front().isSpace() || key.back().isSpace() || key.startsWith(u';') || key.startsWith(u'[')
+        || key.contains(u'='))
+        return false;
+    return std::none_of(key.begin(), key.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QStringList TIniFile::StrayValues() const
+{
+    QStringList values;
+    for (const QString& line : lines_) {
+        const auto key = KeyOf(line);
+        if (line.contains(u'=') && (!key || key->isEmpty()))
+            values.append(ValueOf(line));
+    }
+    return values;
 }
 
 bool TIniFile::SectionExists(const QString& section) const { return FindSection(section).header >= 0; }

@@ -34,6 +34,14 @@ public:
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
 
+    // Whether a key reads back as written: not empty, no blanks around it,
+    // not starting like a comment (";") or a section ("["), without "=" and
+    // without line breaks or other control characters.
+    static bool HoldsKey(const QString& key);
+    // The values of lines that hold "=" but no key the file reads back (a
+    // comment, a section line, an empty key).
+    QStringList StrayValues() const;
+
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
     QStringList ReadSection(const QString& section) const;  // keys in file order
