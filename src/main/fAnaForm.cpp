@@ -218,8 +218,9 @@ void TAnaForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-// A record the user is typing when the window closes is stored or dropped
-// as the user answers; false when the window is to stay.
+// A record the user is typing when the window closes (or the data is closed
+// or replaced) is stored or dropped as the user answers; false when the
+// data is to stay as it is.
 bool TAnaForm::SettleTypedRecords()
 {
     // The photo before its student: cancelling the student would store a
@@ -315,7 +316,12 @@ void TAnaForm::CloseQueries()
     EdbModule->DBSession1->Close();
 }
 
-void TAnaForm::BtnOpenDBClick() { DateDir1->Execute(true); }
+void TAnaForm::BtnOpenDBClick()
+{
+    // Opening another database disconnects the open one.
+    if (SettleTypedRecords())
+        DateDir1->Execute(true);
+}
 
 void TAnaForm::RefreshCaption()
 {
@@ -358,14 +364,19 @@ void TAnaForm::CheckLocalDbListClick()
         DateDir1->ReadDbNamesList();
 }
 
-void TAnaForm::BtnCloseDBClick() { CloseQueries(); }
+void TAnaForm::BtnCloseDBClick()
+{
+    if (SettleTypedRecords())
+        CloseQueries();
+}
 
 void TAnaForm::BtnRepairDBClick()
 {
     if (!EdbModule->DBDataDir->Connected())
         return;
     if (!ConfirmDlg(this, QStringLiteral("Programa ait dosyaların bakımı yapılacak\rve indeksleri yeniden oluşturulacaktır.\r\r"
-                                         "İşleme devam etmek istiyor musunuz?")))
+                                         "İşleme devam etmek istiyor musunuz?"))
+        || !SettleTypedRecords())
         return;
     {
         TWaitCursor wait;
@@ -405,7 +416,7 @@ void TAnaForm::BtnPasswordClick() { PassChecker1->AddOrDelUserPass(); }
 void TAnaForm::BtnDbSettingsClick()
 {
     TDbSettings dialog(this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || !SettleTypedRecords())
         return;
     const bool wasOpen = QueryOgrenciler->Active();
     if (wasOpen)

@@ -656,3 +656,61 @@ TEST_P(MainWindow, ClosingWhileARecordIsTypedAsksToSaveDropOrStay)
     form->close();
     EXPECT_FALSE(form->isVisible());
 }
+
+// The commands that close or replace the open data ask the same question
+// before a typed record would be lost: "Dosya Kapat" with each answer, and
+// the repair, which reopens the data afterwards.
+TEST_P(MainWindow, ClosingTheDataWhileARecordIsTypedAsksToSaveDropOrStay)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    students.Append();
+    students.FieldByName("Adi").SetAsString("Ali");
+    students.Post();
+    const QString question = QStringLiteral("Kaydedilmemiş bilgiler var.\nKaydedilsin mi?");
+
+    const struct {
+        const char* name;
+        QToolButton* command;
+        TModalResult answer;
+        bool dataStays;
+        const char* stored;
+    } cases[] = {
+        {"Dosya Kapat, İptal", form->BtnCloseDB, TModalResult::mrCancel, true, "Ali"},
+        {"Dosya Kapat, Hayır", form->BtnCloseDB, TModalResult::mrNo, false, "Ali"},
+        {"Dosya Kapat, Evet", form->BtnCloseDB, TModalResult::mrYes, false, "Ali Can"},
+        {"Dosya Bakımı, Evet", form->BtnRepairDB, TModalResult::mrYes, true, "Ali Can Can"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!students.Active())
+            Open("2024");
+        form->PageControl1->setCurrentWidget(form->TabOgrenciBilgileri);
+        TDBEdit* edit = EditOf(form->TabOgrenciBilgileri, "Adi");
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral(" Can"));
+        const QString shown = edit->text();
+
+        int questions = 0;
+        const TMessageDlgHookScope answer([&](const TMessageDlgRequest& request) {
+            if (request.Text != question)
+                return TModalResult::mrYes;  // the repair's own confirmation and notice
+            ++questions;
+            return c.answer;
+        });
+        QTest::mouseClick(c.command, Qt::LeftButton);
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(students.Active(), c.dataStays);
+        if (c.answer == TModalResult::mrCancel) {
+            EXPECT_EQ(edit->text(), shown) << "the typing stays";
+            students.Cancel();
+            continue;
+        }
+        if (!students.Active())
+            Open("2024");
+        students.First();
+        EXPECT_EQ(students.FieldByName("Adi").AsString(), QString::fromUtf8(c.stored));
+    }
+}
