@@ -7,10 +7,15 @@
 #include "platform/text/CodePage.h"
 #include "platform/controls/MessageDlg.h"
 #include "platform/workbook/XLSWorkbook.h"
+#include "components/DBImages.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPushButton>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
 #include <QUrl>
 
 #include <QFileDialog>
@@ -523,6 +528,44 @@ TEST_P(Exchange, StudentListImportStopsAtABadDateAndReadsNothingFromOtherFiles)
     form->BtnOgrenciAktarMouseDown(Qt::LeftButton);
     EXPECT_EQ(Stored().size(), 1u);
     EXPECT_EQ(yes.Asked.size(), 2) << "no message besides the question";
+}
+
+TEST_P(Exchange, ThePhotoSizeFollowsThePictureShownAfterTheLongCommands)
+{
+    const auto jpeg = [](QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG");
+        return bytes;
+    };
+    AddStudent({{"KimlikNo", 11111111111LL}}, jpeg({30, 40}));
+    AddStudent({{"KimlikNo", 22222222222LL}}, jpeg({20, 10}));
+    ASSERT_EQ(form->LabelPicInfo->text(), "20 x 10 Piksel");
+
+    TOpenedFiles opened;
+    const TAnswers yes(TModalResult::mrYes);
+    QDir().mkpath(form->DateDir1->DataPath());
+    const struct {
+        const char* command;
+        std::function<void()> run;
+    } commands[] = {
+        {"Excel list", [&] { QTest::mouseClick(form->BtnOgrenciAktar, Qt::RightButton); }},
+        {"photo export", [&] { QTest::mouseClick(form->BtnResimAktar, Qt::RightButton); }},
+        {"transfer file", [&] { QTest::mouseClick(form->BtnDataGonder, Qt::LeftButton); }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        form->QueryOgrenciler->Last();
+        const auto choose = Choose(folder.Path("out"));
+        c.run();
+        ASSERT_FALSE(form->Resim->Picture().Image.isNull()) << "a photo is shown";
+        EXPECT_EQ(form->Resim->Picture().Data, form->QueryResimler->FieldByName("Resim").AsBytes());
+        const QSize shown = form->Resim->Picture().Image.size();
+        EXPECT_EQ(form->LabelPicInfo->text(), QStringLiteral("%1 x %2 Piksel").arg(shown.width()).arg(shown.height()));
+    }
 }
 
 #include "ExchangeTest.moc"
