@@ -413,7 +413,8 @@ TEST_P(MainWindow, PhotosGoOutAndComeBackByIdentityNumber)
     QFile::copy(dataFolder + "12345678.jpg", dataFolder + " 22222222 .JPG");
     QFile::copy(dataFolder + "12345678.jpg", dataFolder + "foto.jpg");
     module->DBDataDir->Connection().Execute("DELETE FROM OgrenciResimleri");
-    form->ImportPhotoFiles({dataFolder + "33333333.bmp", dataFolder + " 22222222 .JPG", dataFolder + "foto.jpg"});
+    form->ImportPhotoFiles({dataFolder + "33333333.bmp", dataFolder + "foto.jpg", dataFolder + " 22222222 .JPG"});
+    EXPECT_EQ(students.State(), TDataSetState::dsBrowse) << "no student is left in edit";
     const EngineResult stored = module->DBDataDir->Connection().Execute(
         "SELECT S.KimlikNo, R.Resim, R.KayitNo, S.KayitNo FROM OgrenciResimleri R, OgrenciBilgileri S "
         "WHERE R.KayitNo = S.KayitNo ORDER BY S.KimlikNo");
