@@ -14,14 +14,10 @@
 
 namespace {
 
-// The platform's graphic BLOB fields put an 8-byte header before a bitmap.
-constexpr qsizetype GraphicHeaderSize = 8;
-
 QImage ImageOf(const QByteArray& data, TGraphic::TKind kind)
 {
     switch (kind) {
-    case TGraphic::gkBitmap:
-        return QImage::fromData(data.startsWith("BM") ? data : data.mid(GraphicHeaderSize), "BMP");
+    case TGraphic::gkBitmap: return QImage::fromData(GraphicFileData(data), "BMP");
     case TGraphic::gkJpeg: return QImage::fromData(data, "JPG");
     case TGraphic::gkIcon: return QImage::fromData(data, "ICO");
     default: return {};
@@ -35,6 +31,21 @@ QByteArray BitmapBytes(const QImage& image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
     return bytes;
+}
+
+Exception NotAPicture(const QString& fileName)
+{
+    return Exception(QStringLiteral("\"%1\" programın gösterebileceği bir resim dosyası değil; resim değiştirilmedi.")
+                         .arg(QFileInfo(fileName).fileName()));
+}
+
+// A picture file's own bytes; raises when it cannot be read.
+QByteArray FileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("\"%1\" dosyası okunamadı: %2").arg(fileName, file.errorString()));
+    return file.readAll();
 }
 
 }  // namespace
@@ -128,6 +139,8 @@ void TDBImages::DataChange()
     picture_ = {};
     pictureLoaded_ = false;
     update();
+    if (OnPictureChange)
+        OnPictureChange();
     if (autoDisplay_)
         LoadPicture();
 }
@@ -138,18 +151,12 @@ void TDBImages::PictureChanged()
         dataLink_->Modified();
     pictureLoaded_ = true;
     update();
+    if (OnPictureChange)
+        OnPictureChange();
 }
 
-void TDBImages::LoadPicture()
+TGraphic TDBImages::GraphicOf(const QByteArray& data) const
 {
-    const TField* field = Field();
-    if (!field || field->DataType() != TFieldType::ftBlob || field->IsNull()) {
-        SetPicture({});
-        return;
-    }
-    if (pictureLoaded_)
-        return;
-    const QByteArray data = field->AsBytes();
     TGraphic graphic{TGraphic::KindOf(data), data, {}};
     if (graphic.Kind != TGraphic::gkNone) {
         graphic.Image = ImageOf(data, graphic.Kind);
@@ -162,10 +169,21 @@ void TDBImages::LoadPicture()
         graphic.Kind = graphic.Image.isNull() ? TGraphic::gkNone : TGraphic::gkOther;
         if (graphic.Kind == TGraphic::gkNone)
             graphic.Data.clear();
-    } else {
-        graphic = {};
     }
-    SetPicture(graphic);
+    return graphic;
+}
+
+void TDBImages::LoadPicture()
+{
+    const TField* field = Field();
+    if (!field || field->DataType() != TFieldType::ftBlob || field->IsNull()) {
+        SetPicture({});
+        return;
+    }
+    if (pictureLoaded_)
+        return;
+    const TGraphic graphic = GraphicOf(field->AsBytes());
+    SetPicture(graphic.Empty() ? TGraphic{} : graphic);
 }
 
 void TDBImages::UpdateData()
@@ -214,20 +232,22 @@ void TDBImages::LoadFromFile(const QString& fileName)
     TField* field = Field();
     if (fileName.isEmpty() || !field || field->DataType() != TFieldType::ftBlob)
         return;
-    if (!dataLink_->Edit())
-        return;
+    // The file is read and checked before the record is touched: one that
+    // cannot be read or shown leaves the stored picture as it was.
+    QByteArray bytes;
     if (SaveOriginal) {
-        QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly))
-            field->SetAsBytes(file.readAll());
-        else
-            field->Clear();
+        bytes = FileBytes(fileName);
+        if (GraphicOf(bytes).Image.isNull())
+            throw NotAPicture(fileName);
     } else {
         const QImage image(fileName);
         if (image.isNull())
-            throw Exception(QStringLiteral("\"%1\" bir resim dosyası olarak okunamadı.").arg(fileName));
-        field->SetAsBytes(BitmapBytes(image.convertToFormat(QImage::Format_RGB32)));
+            throw NotAPicture(fileName);
+        bytes = BitmapBytes(image.convertToFormat(QImage::Format_RGB32));
     }
+    if (!dataLink_->Edit())
+        return;
+    field->SetAsBytes(bytes);
     PictureChanged();
 }
 
@@ -237,8 +257,9 @@ bool TDBImages::SaveToFile(const QString& fileName) const
         return false;
     const QFileInfo info(fileName);
     const QString target = info.path() + u'/' + info.completeBaseName() + TGraphic::Extension(picture_.Kind);
+    const QByteArray bytes = GraphicFileData(picture_.Data);
     QFile file(target);
-    return file.open(QIODevice::WriteOnly) && file.write(picture_.Data) == picture_.Data.size();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QRect TDBImages::TargetRect(QSize picture, QSize client, bool stretch, bool proportional, bool center)

@@ -65,6 +65,8 @@ public:
     // key before the control's own keys (setting it accepted stops those).
     std::function<void()> OnDblClick;
     std::function<void(QKeyEvent&)> OnKeyPress;
+    // Told whenever the picture shown changes: loaded, emptied or replaced.
+    std::function<void()> OnPictureChange;
 
     const TGraphic& Picture() const { return picture_; }
     void SetPicture(const TGraphic& picture);
@@ -74,8 +76,11 @@ public:
     void CopyToClipboard() const;
     void CutToClipboard();
     void PasteFromClipboard();
+    // Raises, leaving the field as it was, for a file that cannot be read
+    // or is no picture the control can show.
     void LoadFromFile(const QString& fileName);
-    // Saves under the name with the extension of the picture's kind.
+    // Saves under the name with the extension of the picture's kind, as a
+    // file of that kind (a bitmap without the graphic-field header).
     bool SaveToFile(const QString& fileName) const;
 
     // Where a picture of size `picture` goes in a client area of size `client`.
@@ -92,6 +97,8 @@ private:
     void DataChange();
     void UpdateData();
     void PictureChanged();
+    // The picture the data make; empty for an unknown kind.
+    TGraphic GraphicOf(const QByteArray& data) const;
     bool CanEdit() const;
 
     TFieldDataLink* dataLink_;

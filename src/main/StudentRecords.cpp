@@ -46,6 +46,7 @@ void TAnaForm::ConnectStudentRecords()
     QueryOgrenciler->BeforeInsert = [this](TDataSet&) { QueryOgrencilerBeforeInsert(); };
     QueryOgrenciler->OnNewRecord = [this](TDataSet&) { QueryOgrencilerNewRecord(); };
     QueryOgrenciler->AfterPost = [this](TDataSet&) { QueryOgrencilerAfterPost(); };
+    QueryOgrenciler->BeforeCancel = [this](TDataSet&) { QueryOgrencilerBeforeCancel(); };
     QueryOgrenciler->BeforeDelete = [this](TDataSet&) { QueryOgrencilerBeforeDelete(); };
     RecListerKisi->OpenFiltered = [this](TRecLister&) { RecListerKisiOpenFiltered(); };
 
@@ -90,6 +91,13 @@ void TAnaForm::QueryOgrencilerAfterPost()
 {
     if (QueryResimler->Modified())
         QueryResimler->Post();
+}
+
+void TAnaForm::QueryOgrencilerBeforeCancel()
+{
+    // A photo chosen for the student goes with the student's changes; left
+    // pending, it would be stored when the photos follow the student back.
+    QueryResimler->Cancel();
 }
 
 void TAnaForm::QueryOgrencilerBeforeDelete()

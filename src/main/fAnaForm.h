@@ -214,6 +214,7 @@ private:
     void QueryOgrencilerBeforeInsert();
     void QueryOgrencilerNewRecord();
     void QueryOgrencilerAfterPost();
+    void QueryOgrencilerBeforeCancel();
     void QueryOgrencilerBeforeDelete();
     void RecListerKisiOpenFiltered();
     QString StudentCondition(bool withField) const;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -172,9 +173,49 @@ TEST(DBImages, LoadsAndSavesFiles)
     // A data set that cannot be edited takes nothing.
     bound.data.canModify = false;
     control.SaveOriginal = true;
-    control.LoadFromFile(folder.Path("resim.png"));
+    folder.Write("baska.jpg", Encoded("JPG", {5, 5}));
+    control.LoadFromFile(folder.Path("baska.jpg"));
     EXPECT_EQ(bound.data.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(bound.data.FieldByName("Resim").AsBytes(), jpeg);
+}
+
+TEST(DBImages, AFileItCannotShowLeavesTheFieldAsItWas)
+{
+    TestFolder folder;
+    const QByteArray jpeg = Encoded("JPG");
+    folder.Write("metin.jpg", "Bu bir resim değil.");
+    folder.Write("resim.png", Encoded("PNG"));
+    folder.Write("bozuk.jpg", jpeg.left(20) + QByteArray(300, 'x'));
+    folder.Write("bos.jpg", {});
+    for (const bool original : {true, false}) {
+        for (const char* name : {"metin.jpg", "resim.png", "bozuk.jpg", "bos.jpg", "yok.jpg"}) {
+            if (!original && QByteArrayView(name) == "resim.png")
+                continue;  // converted to a bitmap, a PNG is a picture
+            SCOPED_TRACE(std::string(name) + (original ? " as it is" : " as a bitmap"));
+            Bound bound({{1, jpeg}});
+            bound.control.SaveOriginal = original;
+            EXPECT_THROW(bound.control.LoadFromFile(folder.Path(name)), Exception);
+            EXPECT_EQ(bound.data.State(), TDataSetState::dsBrowse);
+            EXPECT_EQ(bound.data.FieldByName("Resim").AsBytes(), jpeg);
+            EXPECT_EQ(bound.control.Picture().Data, jpeg);
+        }
+    }
+}
+
+TEST(DBImages, ABitmapOfAGraphicFieldIsSavedAsABitmapFile)
+{
+    TestFolder folder;
+    const QByteArray bitmap = Encoded("BMP", {12, 8});
+    QByteArray header("\x01\x00\x00\x01\x00\x00\x00\x00", 8);
+    qToLittleEndian<quint32>(static_cast<quint32>(bitmap.size()), header.data() + 4);
+    Bound bound({{1, header + bitmap}, {2, bitmap}});
+    for (const char* name : {"alanli", "yalin"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(bound.control.Picture().Image.size(), QSize(12, 8));
+        ASSERT_TRUE(bound.control.SaveToFile(folder.Path(name)));
+        EXPECT_EQ(folder.Read(QString::fromLatin1(name) + ".bmp"), bitmap);
+        bound.data.Next();
+    }
 }
 
 TEST(DBImages, DamagedPicturesShowThePlaceholder)

@@ -162,6 +162,20 @@ TEST_P(QueryTest, DetailFollowsItsMaster)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(photoReads, 2);
     EXPECT_EQ(photos.FieldByName("Resim").AsBytes(), QByteArray("foto-2"));
+
+    // A master in edit keeps its detail; a new master record has none until
+    // it is stored, and giving it up shows the current record's again.
+    students.Edit();
+    EXPECT_EQ(photoReads, 2);
+    students.Cancel();
+    students.Append();
+    EXPECT_EQ(photos.State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(photos.IsEmpty());
+    students.Cancel();
+    EXPECT_EQ(photos.FieldByName("Resim").AsBytes(), QByteArray("foto-2"));
+    students.Append();
+    students.Post();
+    EXPECT_TRUE(photos.IsEmpty()) << "the stored record's own";
 }
 
 TEST_P(QueryTest, OtherResultsAreReadOnlyCopiesAndCloseWithTheirDatabase)

@@ -12,11 +12,18 @@
 #include "platform/controls/DBNavigator.h"
 #include "components/DBImages.h"
 #include "components/RecLister.h"
+#include "platform/controls/DBNavigator.h"
+#include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/IniFile.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFileDialog>
+#include <QImage>
+#include <QTest>
+#include <QtEndian>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -35,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 
 namespace {
 
@@ -453,14 +461,30 @@ TEST(Photos, FileExtensionsByLeadingBytes)
         EXPECT_EQ(TAnaForm::PhotoFileExt(c.photo), c.extension) << c.photo.toHex().toStdString();
 }
 
+namespace {
+
+// A picture of one colour in a format Qt writes ("JPG", "BMP").
+QByteArray Encoded(const char* format, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+}  // namespace
+
 TEST_P(MainWindow, PhotosGoOutAndComeBackByIdentityNumber)
 {
     form->ResimDblClick();  // no database open: nothing happens (no dialog waits)
     Open("2024");
     const QString dataFolder = form->DateDir1->DataPath();
     QDir().mkpath(dataFolder);
-    const QByteArray jpeg("\xFF\xD8\xFF\xE0 a jpeg", 11);
-    const QByteArray bitmap("BM a bitmap");
+    const QByteArray jpeg = Encoded("JPG", {30, 40});
+    const QByteArray bitmap = Encoded("BMP", {12, 8});
     TEDBQuery& students = *form->QueryOgrenciler;
     TEDBQuery& photos = *form->QueryResimler;
     for (const auto& [number, photo] : {std::pair{12345678LL, jpeg}, std::pair{22222222LL, QByteArray()},
@@ -494,7 +518,8 @@ TEST_P(MainWindow, PhotosGoOutAndComeBackByIdentityNumber)
     QFile::copy(dataFolder + "12345678.jpg", dataFolder + " 22222222 .JPG");
     QFile::copy(dataFolder + "12345678.jpg", dataFolder + "foto.jpg");
     module->DBDataDir->Connection().Execute("DELETE FROM OgrenciResimleri");
-    form->ImportPhotoFiles({dataFolder + "33333333.bmp", dataFolder + " 22222222 .JPG", dataFolder + "foto.jpg"});
+    form->ImportPhotoFiles({dataFolder + "33333333.bmp", dataFolder + "foto.jpg", dataFolder + " 22222222 .JPG"});
+    EXPECT_EQ(students.State(), TDataSetState::dsBrowse) << "no student is left in edit";
     const EngineResult stored = module->DBDataDir->Connection().Execute(
         "SELECT S.KimlikNo, R.Resim, R.KayitNo, S.KayitNo FROM OgrenciResimleri R, OgrenciBilgileri S "
         "WHERE R.KayitNo = S.KayitNo ORDER BY S.KimlikNo");
@@ -713,4 +738,198 @@ TEST_P(MainWindow, ClosingTheDataWhileARecordIsTypedAsksToSaveDropOrStay)
         students.First();
         EXPECT_EQ(students.FieldByName("Adi").AsString(), QString::fromUtf8(c.stored));
     }
+}
+
+namespace {
+
+// The photo tests as a user works: the student page's navigator and edits,
+// a double click on the picture answered by a scripted file dialog.
+class PhotoPage : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        if (IsSkipped())
+            return;
+        form->activateWindow();
+        Open("2024");
+    }
+
+    // A JPEG file of a size of its own, so that the photos tell apart.
+    QByteArray PhotoFile(const QString& name, QSize size)
+    {
+        folder.Write(name, Encoded("JPG", size));
+        names[folder.Read(name)] = name;
+        return folder.Read(name);
+    }
+
+    void ClickNavigator(TNavigateBtn button)
+    {
+        QToolButton* tool = form->DBNavigator1->Button(button);
+        ASSERT_TRUE(tool->isEnabled()) << tool->toolTip().toStdString();
+        QTest::mouseClick(tool, Qt::LeftButton);
+    }
+
+    void TypeIdentity(const QString& number)
+    {
+        QTest::mouseClick(form->DBEdit1, Qt::LeftButton);
+        form->DBEdit1->selectAll();
+        QTest::keyClicks(form->DBEdit1, number);
+    }
+
+    // Double-clicks the picture and chooses `file` in the dialog.
+    void ChoosePhoto(const QString& file)
+    {
+        const TFileDialogHookScope choose([file](QFileDialog&) { return QStringList{file}; });
+        QTest::mouseDClick(form->Resim, Qt::LeftButton);
+    }
+
+    // The stored photo rows: the identity number of their student (0 for
+    // none) and the name of the file they came from.
+    std::map<qlonglong, QString> StoredPhotos() const
+    {
+        const EngineResult rows = module->DBDataDir->Connection().Execute(
+            "SELECT S.KimlikNo, R.Resim FROM OgrenciResimleri R LEFT JOIN OgrenciBilgileri S ON S.KayitNo = R.KayitNo");
+        std::map<qlonglong, QString> photos;
+        for (const QVariantList& row : rows.Rows) {
+            const auto name = names.find(row[1].toByteArray());
+            photos[row[0].toLongLong()] = name != names.end() ? name->second : QStringLiteral("?");
+        }
+        return photos;
+    }
+    int StoredStudents() const
+    {
+        return module->DBDataDir->Connection().Execute("SELECT COUNT(*) FROM OgrenciBilgileri").Rows[0][0].toInt();
+    }
+
+    std::map<QByteArray, QString> names;  // of the photo files written
+};
+
+using TStoredPhotos = std::map<qlonglong, QString>;
+
+INSTANTIATE_TEST_SUITE_P(Backends, PhotoPage, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+
+TEST_P(PhotoPage, ANewStudentShowsNoPhotoAndKeepsTheOneChosenForIt)
+{
+    const QByteArray a = PhotoFile("a.jpg", {30, 40});
+    const QByteArray b = PhotoFile("b.jpg", {32, 44});
+    const QByteArray c = PhotoFile("c.jpg", {36, 48});
+
+    ClickNavigator(TNavigateBtn::nbInsert);
+    TypeIdentity("11111111111");
+    ChoosePhoto(folder.Path("a.jpg"));
+    ClickNavigator(TNavigateBtn::nbPost);
+    ASSERT_EQ(StoredPhotos(), (TStoredPhotos{{11111111111LL, "a.jpg"}}));
+
+    ClickNavigator(TNavigateBtn::nbInsert);
+    EXPECT_TRUE(form->Resim->Picture().Empty()) << "the new student shows no photo";
+    EXPECT_EQ(form->LabelPicInfo->text(), "0 x 0 Piksel");
+    TypeIdentity("22222222222");
+    ChoosePhoto(folder.Path("b.jpg"));
+    EXPECT_EQ(form->QueryOgrenciler->State(), TDataSetState::dsInsert) << "the student is stored only by the user";
+    EXPECT_EQ(form->LabelPicInfo->text(), "32 x 44 Piksel");
+    ClickNavigator(TNavigateBtn::nbPost);
+    EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111111LL, "a.jpg"}, {22222222222LL, "b.jpg"}}));
+
+    // A new student given up takes its photo along; the others keep theirs.
+    ClickNavigator(TNavigateBtn::nbInsert);
+    TypeIdentity("33333333333");
+    ChoosePhoto(folder.Path("c.jpg"));
+    ClickNavigator(TNavigateBtn::nbCancel);
+    EXPECT_EQ(StoredStudents(), 2);
+    EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111111LL, "a.jpg"}, {22222222222LL, "b.jpg"}}));
+    EXPECT_EQ(form->Resim->Picture().Data, b) << "back on the last student, with its photo";
+
+    // On a stored student a photo goes with the student's own save or cancel.
+    ChoosePhoto(folder.Path("c.jpg"));
+    EXPECT_EQ(form->QueryOgrenciler->State(), TDataSetState::dsEdit);
+    ClickNavigator(TNavigateBtn::nbCancel);
+    EXPECT_EQ(form->Resim->Picture().Data, b);
+    ClickNavigator(TNavigateBtn::nbFirst);
+    ChoosePhoto(folder.Path("c.jpg"));
+    ClickNavigator(TNavigateBtn::nbPost);
+    EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111111LL, "c.jpg"}, {22222222222LL, "b.jpg"}}));
+    // Moving on stores the student, and so its new photo, as a save does.
+    ChoosePhoto(folder.Path("a.jpg"));
+    ClickNavigator(TNavigateBtn::nbNext);
+    EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111111LL, "a.jpg"}, {22222222222LL, "b.jpg"}}));
+    EXPECT_EQ(StoredStudents(), 2);
+}
+
+TEST_P(PhotoPage, AFileThatIsNoPictureKeepsTheEarlierPhoto)
+{
+    const QByteArray a = PhotoFile("a.jpg", {30, 40});
+    folder.Write("notlar.jpg", "Bu bir resim değil.");
+    folder.Write("bozuk.jpg", a.left(a.size() / 3).replace(20, 400, QByteArray(400, 'x')));
+    ClickNavigator(TNavigateBtn::nbInsert);
+    TypeIdentity("11111111111");
+    ChoosePhoto(folder.Path("a.jpg"));
+    ClickNavigator(TNavigateBtn::nbPost);
+
+    for (const char* name : {"notlar.jpg", "bozuk.jpg"}) {
+        SCOPED_TRACE(name);
+        try {
+            ChoosePhoto(folder.Path(name));
+            ADD_FAILURE() << "no message";
+        } catch (const Exception& error) {
+            // The application's error handler shows it in a message box.
+            EXPECT_EQ(error.Message(), QStringLiteral("\"%1\" programın gösterebileceği bir resim dosyası değil; resim "
+                                                      "değiştirilmedi.").arg(QString::fromUtf8(name)));
+        }
+        EXPECT_EQ(form->QueryOgrenciler->State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(form->QueryResimler->State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(form->Resim->Picture().Data, a);
+        EXPECT_EQ(form->LabelPicInfo->text(), "30 x 40 Piksel");
+        EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111111LL, "a.jpg"}}));
+    }
+}
+
+TEST_P(PhotoPage, SavedBitmapsOfAGraphicFieldAreBitmapFiles)
+{
+    const QByteArray bitmap = Encoded("BMP", {24, 16});
+    QByteArray header("\x01\x00\x00\x01\x00\x00\x00\x00", 8);
+    qToLittleEndian<quint32>(static_cast<quint32>(bitmap.size()), header.data() + 4);
+
+    ClickNavigator(TNavigateBtn::nbInsert);
+    TypeIdentity("11111111111");
+    ClickNavigator(TNavigateBtn::nbPost);
+    form->QueryResimler->Edit();
+    form->QueryResimler->FieldByName("Resim").SetAsBytes(header + bitmap);
+    form->QueryResimler->Post();
+    ASSERT_EQ(form->Resim->Picture().Image.size(), QSize(24, 16));
+
+    const QString dataFolder = form->DateDir1->DataPath();
+    QDir().mkpath(dataFolder);
+    QTest::keyClick(form->Resim, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(TestFolder::ReadFile(dataFolder + "11111111111.bmp"), bitmap) << "Ctrl+S";
+    QFile::remove(dataFolder + "11111111111.bmp");
+
+    const TMessageDlgHookScope yes([](const TMessageDlgRequest&) { return TModalResult::mrYes; });
+    QTest::mouseClick(form->BtnResimAktar, Qt::RightButton);
+    EXPECT_EQ(TestFolder::ReadFile(dataFolder + "11111111111.bmp"), bitmap) << "the export";
+    EXPECT_EQ(QImage(dataFolder + "11111111111.bmp").size(), QSize(24, 16));
+}
+
+TEST_P(MainWindow, CtrlSOnThePictureBeforeAnyDataDoesNothing)
+{
+    const QStringList before = QDir(fGeneller::ProgDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_NO_THROW(QTest::keyClick(form->Resim, Qt::Key_S, Qt::ControlModifier));
+    EXPECT_EQ(QDir(fGeneller::ProgDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+TEST_P(PhotoPage, CtrlSOnAStudentWithoutIdentityNumberWritesNothing)
+{
+    ClickNavigator(TNavigateBtn::nbInsert);
+    PhotoFile("a.jpg", {30, 40});
+    ChoosePhoto(folder.Path("a.jpg"));
+    ClickNavigator(TNavigateBtn::nbPost);
+    const QString dataFolder = form->DateDir1->DataPath();
+    QDir().mkpath(dataFolder);
+    const QStringList before = QDir(dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QTest::keyClick(form->Resim, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(QDir(dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before)
+        << "a student without an identity number has no file name";
 }

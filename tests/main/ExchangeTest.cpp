@@ -9,12 +9,16 @@
 #include "platform/workbook/XLSWorkbook.h"
 #include "platform/controls/DBNavigator.h"
 #include "platform/controls/DBEdit.h"
+#include "components/DBImages.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
 #include <QUrl>
 
 #include <QFileDialog>
@@ -630,6 +634,44 @@ TEST_P(Exchange, LongCommandsKeepTheirDataWhileTheWindowIsUsed)
             QCoreApplication::processEvents();
             EXPECT_EQ(form->isVisible(), stop != TModalResult::mrYes) << "closed once the command stopped";
         }
+    }
+}
+
+TEST_P(Exchange, ThePhotoSizeFollowsThePictureShownAfterTheLongCommands)
+{
+    const auto jpeg = [](QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG");
+        return bytes;
+    };
+    AddStudent({{"KimlikNo", 11111111111LL}}, jpeg({30, 40}));
+    AddStudent({{"KimlikNo", 22222222222LL}}, jpeg({20, 10}));
+    ASSERT_EQ(form->LabelPicInfo->text(), "20 x 10 Piksel");
+
+    TOpenedFiles opened;
+    const TAnswers yes(TModalResult::mrYes);
+    QDir().mkpath(form->DateDir1->DataPath());
+    const struct {
+        const char* command;
+        std::function<void()> run;
+    } commands[] = {
+        {"Excel list", [&] { QTest::mouseClick(form->BtnOgrenciAktar, Qt::RightButton); }},
+        {"photo export", [&] { QTest::mouseClick(form->BtnResimAktar, Qt::RightButton); }},
+        {"transfer file", [&] { QTest::mouseClick(form->BtnDataGonder, Qt::LeftButton); }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        form->QueryOgrenciler->Last();
+        const auto choose = Choose(folder.Path("out"));
+        c.run();
+        ASSERT_FALSE(form->Resim->Picture().Image.isNull()) << "a photo is shown";
+        EXPECT_EQ(form->Resim->Picture().Data, form->QueryResimler->FieldByName("Resim").AsBytes());
+        const QSize shown = form->Resim->Picture().Image.size();
+        EXPECT_EQ(form->LabelPicInfo->text(), QStringLiteral("%1 x %2 Piksel").arg(shown.width()).arg(shown.height()));
     }
 }
 

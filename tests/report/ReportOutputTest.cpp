@@ -81,6 +81,15 @@ QByteArray RedJpeg()
     return FilledPicture({40, 50}, Qt::red, "JPEG");
 }
 
+// A bitmap as the platform's graphic fields keep it, behind their 8-byte header.
+QByteArray RedBitmapOfAGraphicField()
+{
+    const QByteArray bitmap = FilledPicture({40, 50}, Qt::red, "BMP");
+    QByteArray header("\x01\x00\x00\x01\x00\x00\x00\x00", 8);
+    qToLittleEndian<quint32>(static_cast<quint32>(bitmap.size()), header.data() + 4);
+    return header + bitmap;
+}
+
 TEST(ReportOutput, PicturesPaintOrLeaveAnEmptyFrame)
 {
     const struct {
@@ -89,6 +98,7 @@ TEST(ReportOutput, PicturesPaintOrLeaveAnEmptyFrame)
         bool painted;
     } cases[] = {
         {"JPEG", RedJpeg(), true},
+        {"bitmap of a graphic field", RedBitmapOfAGraphicField(), true},
         {"broken JPEG", QByteArray("\xFF\xD8\xFF\xE0 not really", 16), false},
         {"huge bitmap", HugeBitmapHeader(), false},
         {"no photo", QByteArray(), false},

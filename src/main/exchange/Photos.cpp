@@ -26,6 +26,17 @@ const TDialogFilter PhotoFilter{
                    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf"),
     1};
 
+// The stem of a student's photo file in the data folder: the identity
+// number as text; empty when there is none or when the text could name a
+// file elsewhere.
+QString PhotoFileStem(const TField& kimlikNo)
+{
+    const QString text = kimlikNo.AsString();
+    if (text.isEmpty() || text == u"." || text == u".." || text.contains(u'/') || text.contains(u'\\'))
+        return {};
+    return text;
+}
+
 bool Confirmed(QWidget* parent, const QString& text)
 {
     return MessageDlg(parent, QStringLiteral("Dikkat"), text, TMsgDlgType::mtConfirmation,
@@ -37,23 +48,23 @@ bool Confirmed(QWidget* parent, const QString& text)
 
 void TAnaForm::ConnectPhotos()
 {
-    QueryResimler->AfterOpen = QueryResimler->AfterClose = [this](TDataSet&) { ShowPicInfo(); };
-    QueryResimler->AfterScroll = [this](TDataSet&) { ShowPicInfo(); };
-    QueryResimler->BeforeEdit = [this](TDataSet&) {
+    // A photo changes with its student: the student goes into edit and
+    // counts as changed, and storing it (also by moving on) stores the photo,
+    // cancelling it drops the photo. A new student stays in insert; its
+    // photo row gets the KayitNo when the student is stored.
+    QueryResimler->BeforeEdit = QueryResimler->BeforeInsert = [this](TDataSet&) {
         if (QueryOgrenciler->State() == TDataSetState::dsBrowse)
             QueryOgrenciler->Edit();
-    };
-    QueryResimler->BeforeInsert = [this](TDataSet&) {
-        if (QueryOgrenciler->State() == TDataSetState::dsInsert)
-            QueryOgrenciler->Post();  // the new student gets its KayitNo first
-        if (QueryOgrenciler->State() != TDataSetState::dsEdit)
-            QueryOgrenciler->Edit();
+        QueryOgrenciler->MarkModified();
     };
     QueryResimler->BeforePost = [this](TDataSet&) {
         TField& key = QueryResimler->FieldByName(QStringLiteral("KayitNo"));
         if (key.IsNull())
             key.SetValue(QueryOgrenciler->FieldByName(QStringLiteral("KayitNo")).Value());
     };
+    // The size label follows the picture shown, also when the control loads
+    // it late (automatic display switched back on after a long command).
+    Resim->OnPictureChange = [this] { ShowPicInfo(); };
     Resim->OnDblClick = [this] { ResimDblClick(); };
     Resim->OnKeyPress = [this](QKeyEvent& event) {
         if (event.key() == Qt::Key_S && event.modifiers() == Qt::ControlModifier) {
@@ -87,12 +98,15 @@ void TAnaForm::ResimDblClick()
     if (files.isEmpty())
         return;
     Resim->LoadFromFile(files.first());
-    ShowPicInfo();
 }
 
 void TAnaForm::SaveShownPhoto()
 {
-    Resim->SaveToFile(DateDir1->DataPath() + QueryOgrenciler->FieldByName(QStringLiteral("KimlikNo")).AsString());
+    if (!QueryOgrenciler->Active())
+        return;  // no data open: no student, no photo
+    const QString stem = PhotoFileStem(QueryOgrenciler->FieldByName(QStringLiteral("KimlikNo")));
+    if (!stem.isEmpty())
+        Resim->SaveToFile(DateDir1->DataPath() + stem);
 }
 
 QString TAnaForm::PhotoFileExt(const QByteArray& photo)
@@ -143,9 +157,12 @@ void TAnaForm::ExportPhotos()
         const TField& photo = QueryResimler->FieldByName(QStringLiteral("Resim"));
         if (!QueryResimler->Active() || QueryResimler->IsEmpty() || photo.IsNull())
             continue;
-        const QByteArray bytes = photo.AsBytes();
-        const QString name = DateDir1->DataPath() + QueryOgrenciler->FieldByName(QStringLiteral("KimlikNo")).AsString()
-                             + PhotoFileExt(bytes);
+        const QString stem = PhotoFileStem(QueryOgrenciler->FieldByName(QStringLiteral("KimlikNo")));
+        if (stem.isEmpty())
+            continue;  // a student without an identity number has no file name
+        const QByteArray stored = photo.AsBytes();
+        const QByteArray bytes = GraphicFileData(stored);
+        const QString name = DateDir1->DataPath() + stem + PhotoFileExt(stored);
         QFile file(name);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw EFileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(name, file.errorString()));
@@ -172,8 +189,10 @@ void TAnaForm::ImportPhotoFiles(const QStringList& files)
         const qlonglong number = QFileInfo(file).completeBaseName().trimmed().toLongLong(&ok);
         if (!QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), ok ? number : 0))
             continue;
-        QueryResimler->Edit();
+        // LoadFromFile puts the photo (and so the student) into edit only
+        // once the file proved to be a picture.
         Resim->LoadFromFile(file);
         QueryResimler->Post();
+        QueryOgrenciler->CheckBrowseMode();  // the student was opened for its photo only
     }
 }

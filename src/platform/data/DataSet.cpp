@@ -186,6 +186,12 @@ void TDataSet::SetFieldValue(const TField& field, const QVariant& value)
     Notify(TDataEvent::deFieldChange, const_cast<TField*>(&field));
 }
 
+void TDataSet::MarkModified()
+{
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+        modified_ = true;
+}
+
 void TDataSet::CheckBrowseMode()
 {
     CheckActive();

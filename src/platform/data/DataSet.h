@@ -81,6 +81,9 @@ public:
 
     bool Locate(const QString& keyField, const QVariant& value, TLocateOptions options = {});
     bool Modified() const { return modified_; }
+    // The record being edited counts as changed although no field of its
+    // own did (a detail of it changed): CheckBrowseMode then posts it.
+    void MarkModified();
 
     const std::vector<std::unique_ptr<TField>>& Fields() const { return fields_; }
     TField* FindField(const QString& name) const;

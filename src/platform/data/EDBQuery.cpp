@@ -39,6 +39,13 @@ std::optional<QString> SingleTableOf(const std::vector<SqlToken>& tokens)
     return tokens[3].text;
 }
 
+bool SameParams(const EngineParams& left, const EngineParams& right)
+{
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](const auto& a, const auto& b) {
+        return a.first == b.first && a.second.isNull() == b.second.isNull() && (a.second.isNull() || a.second == b.second);
+    });
+}
+
 }  // namespace
 
 TEDBQuery::TEDBQuery(QObject* owner) : TDataSet(owner) {}
@@ -95,7 +102,11 @@ void TEDBQuery::SetMasterSource(TDataSource* master)
 void TEDBQuery::MasterChanged()
 {
     TDataSet* master = master_ ? master_->DataSet() : nullptr;
-    if (!Active() || !master || !master->Active() || master->State() != TDataSetState::dsBrowse)
+    if (!Active() || !master || !master->Active())
+        return;
+    // A master in edit keeps its record, so the detail stays; a master that
+    // starts a new record shows its (empty) detail, not the previous one's.
+    if (master->State() != TDataSetState::dsBrowse && SameParams(BoundParams(), openedParams_))
         return;
     // A pending change of the detail is stored before it follows the master.
     CheckBrowseMode();
@@ -121,7 +132,8 @@ qint64 TEDBQuery::ExecSQL() { return Connection().Execute(sql_.join(u'\n'), Boun
 void TEDBQuery::InternalOpen(std::vector<TFieldDef>& fields, std::vector<QVariantList>& rows)
 {
     EngineConnection& connection = Connection();
-    EngineResult result = connection.Execute(sql_.join(u'\n'), BoundParams());
+    openedParams_ = BoundParams();
+    EngineResult result = connection.Execute(sql_.join(u'\n'), openedParams_);
 
     liveTable_.reset();
     if (RequestSensitive) {

@@ -25,7 +25,8 @@ struct TParam {
 // it was read raises EEDBError 1008 or 1007. Any other result is a
 // read-only copy. With a master data source, parameters take the master's
 // current field values of the same name and the query reopens when the
-// master moves.
+// master moves, and when those values change while the master is edited
+// (a new master record shows no detail rows until it is stored).
 class TEDBQuery : public TDataSet {
     Q_OBJECT
 
@@ -71,6 +72,7 @@ private:
     QStringList sql_;
     std::optional<QString> singleTable_;  // of a statement whose rows can be edited in place
     std::vector<TParam> params_;
+    EngineParams openedParams_;  // the values the rows were read with
     QPointer<TDataSource> master_;
     std::optional<TableDef> liveTable_;
     QMetaObject::Connection closing_;

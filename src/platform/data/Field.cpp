@@ -167,6 +167,14 @@ void TField::SetAsDateTime(TDateTime value) { SetValue(value); }
 
 bool TField::AsBoolean() const { return Value().toBool(); }
 
+QByteArray GraphicFileData(const QByteArray& value)
+{
+    constexpr qsizetype headerSize = 8;
+    if (value.startsWith(QByteArrayView("\x01\x00\x00", 3)) && value.mid(headerSize).startsWith("BM"))
+        return value.mid(headerSize);
+    return value;
+}
+
 QByteArray TField::AsBytes() const
 {
     const QVariant value = Value();

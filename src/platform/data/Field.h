@@ -8,6 +8,12 @@
 
 class TDataSet;
 
+// A picture of a graphic BLOB field as a picture file holds it: a bitmap
+// kept behind the 8-byte header the platform's graphic fields write
+// (16-bit 1, 16-bit 256, 32-bit size) loses that header; anything else is
+// returned as it is.
+QByteArray GraphicFileData(const QByteArray& value);
+
 enum class TFieldType {
     ftInteger, ftLargeint, ftSmallint, ftString, ftDate, ftTime, ftDateTime, ftBoolean, ftFloat, ftCurrency,
     ftMemo, ftBlob, ftGraphic

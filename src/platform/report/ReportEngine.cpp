@@ -182,7 +182,8 @@ QByteArray TfrxReportEngine::PictureOf(const TfrxPictureView& picture)
             TDataSet& data = DataOf(picture.DataSet);
             if (data.IsEmpty())
                 return {};
-            return data.FieldByName(picture.DataField).AsBytes();
+            // A bitmap from a graphic field prints without the field's header.
+            return GraphicFileData(data.FieldByName(picture.DataField).AsBytes());
         } catch (const Exception& error) {
             Warn(QStringLiteral("%1: %2").arg(picture.Name, error.Message()));
             return {};
