@@ -186,6 +186,9 @@ void TAnaForm::CreateStudentPage()
     DBEdit1 = FieldEdit(page, DataOgrenciler, "KimlikNo");
     BtnKayitGoster = PageButton(page, {}, QStringLiteral("Kayıt Göster"));
     BtnKayitGoster->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    // A click leaves the focus, and the number typed to look for, in the
+    // identity edit: taking the focus would write the number into the record.
+    BtnKayitGoster->setFocusPolicy(Qt::TabFocus);
     DBEdit20 = FieldEdit(page, DataOgrenciler, "KayitNo");
     DBEdit20->SetReadOnly(true);
     DBEdit20->setToolTip(QStringLiteral("Kayıt No"));

@@ -211,6 +211,8 @@ private:
     void QueryOgrencilerAfterPost();
     void QueryOgrencilerBeforeDelete();
     void RecListerKisiOpenFiltered();
+    // Whether the identity edit holds a number the user typed on this record.
+    bool KimlikNoTyped() const;
     QString StudentCondition(bool withField) const;
     QString ListsCondition(bool withField) const;
     QString ReportSelection() const;

@@ -9,9 +9,11 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/DBComboBox.h"
 #include "platform/controls/DBEdit.h"
+#include "platform/controls/DBNavigator.h"
 #include "components/DBImages.h"
 #include "components/RecLister.h"
 #include "platform/controls/MessageDlg.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/IniFile.h"
 
@@ -26,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
@@ -294,18 +297,8 @@ TEST_P(MainWindow, StudentRecordsNumberCopyShowAndList)
     EXPECT_EQ(students.FieldByName("BelgeNo").AsInteger(), 9);
     students.Cancel();
 
-    // A typed identity number moves to its record; letters search for 0 and stay.
     students.First();
-    form->DBEdit1->setFocus();
-    form->DBEdit1->setText("10000000001");
-    form->DBEdit1->setModified(true);
-    form->BtnKayitGosterClick();
-    EXPECT_EQ(students.FieldByName("Adi").AsString(), "Veli");
-    EXPECT_EQ(students.State(), TDataSetState::dsBrowse);
-    form->DBEdit1->setText("abc");
-    form->DBEdit1->setModified(true);
-    form->BtnKayitGosterClick();
-    EXPECT_EQ(students.FieldByName("Adi").AsString(), "Veli");
+    students.Next();  // Veli, of the first school
 
     // Distinct lists, narrowed to the current school; an apostrophe is matched literally.
     EXPECT_EQ(form->FillDistinctList("OgrenciBilgileri", "OkulunAdi", {}), QStringList({"", QStringLiteral("Atatürk'ün Okulu")}));
@@ -464,4 +457,78 @@ TEST_P(MainWindow, ExportIntoAnUnwritableFolderReportsAndKeepsWhatWasWritten)
     const TMessageDlgHookScope yes([](const TMessageDlgRequest&) { return TModalResult::mrYes; });
     EXPECT_THROW(form->ExportPhotos(), EFileError);
     EXPECT_TRUE(QFileInfo(dataFolder + "11111111.jpg").isFile());
+}
+
+TEST_P(MainWindow, ShowRecordLooksUpTheTypedNumberAndNeverStoresIt)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    const std::vector<std::pair<QString, qlonglong>> stored{
+        {"Ali", 10000000001LL}, {"Veli", 10000000002LL}, {QStringLiteral("Ayşe"), 10000000003LL}};
+    for (const auto& [name, number] : stored) {
+        students.Append();
+        students.FieldByName("Adi").SetAsString(name);
+        students.FieldByName("KimlikNo").SetValue(number);
+        students.Post();
+    }
+    const auto storedNow = [&] {
+        std::vector<std::pair<QString, qlonglong>> rows;
+        for (const QVariantList& row :
+             module->DBDataDir->Connection().Execute("SELECT Adi, KimlikNo FROM OgrenciBilgileri ORDER BY KayitNo").Rows)
+            rows.emplace_back(row[0].toString(), row[1].toLongLong());
+        return rows;
+    };
+    std::vector<QString> asked;
+    const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
+        asked.push_back(request.Text);
+        return TModalResult::mrOk;
+    });
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    const auto clickButton = [&] { QTest::mouseClick(form->BtnKayitGoster, Qt::LeftButton); };
+    const auto pressEnter = [&] { QTest::keyClick(form->DBEdit1, Qt::Key_Return); };
+    const auto tabToButtonAndPress = [&] {
+        QTest::keyClick(form->DBEdit1, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form->BtnKayitGoster);
+        QTest::keyClick(form->BtnKayitGoster, Qt::Key_Space);
+    };
+    const struct {
+        const char* path;
+        QString typed;
+        std::function<void()> search;
+        QString shown;
+        bool leavesTheEdit;  // Tab writes what was typed into the record, as leaving any edit does
+    } cases[] = {
+        {"mouse click", "10000000002", clickButton, "Veli", false},
+        {"Enter in the edit", "10000000003", pressEnter, QStringLiteral("Ayşe"), false},
+        {"Tab to the button, Space", "10000000002", tabToButtonAndPress, "Veli", true},
+        {"a number no student has", "99999999999", clickButton, "Ali", false},
+        {"letters search for 0", "abc", clickButton, "Ali", false},
+    };
+    int numbersWritten = 0;
+    QObject::connect(form->DataOgrenciler, &TDataSource::DataChange, form.get(), [&](const TField* field) {
+        numbersWritten += field && field->FieldName() == u"KimlikNo";
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        students.First();
+        QTest::mouseClick(form->DBEdit1, Qt::LeftButton);
+        ASSERT_TRUE(form->DBEdit1->hasFocus());
+        QTest::keyClick(form->DBEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->DBEdit1, c.typed);
+        ASSERT_EQ(form->DBEdit1->text(), c.typed);
+        numbersWritten = 0;
+        c.search();
+        if (!c.leavesTheEdit)
+            EXPECT_EQ(numbersWritten, 0) << "the search wrote the typed number into the record";
+        EXPECT_EQ(students.FieldByName("Adi").AsString(), c.shown);
+        EXPECT_EQ(students.State(), TDataSetState::dsBrowse) << "the typed number is not pending in any record";
+        EXPECT_EQ(form->DBEdit1->text(), QString::number(students.FieldByName("KimlikNo").AsLargeInt()));
+        EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked.front().toStdString());
+        // Moving on stores nothing either.
+        QTest::mouseClick(form->DBNavigator1->Button(TNavigateBtn::nbLast), Qt::LeftButton);
+        QTest::mouseClick(form->DBNavigator1->Button(TNavigateBtn::nbFirst), Qt::LeftButton);
+        EXPECT_EQ(storedNow(), stored);
+    }
 }

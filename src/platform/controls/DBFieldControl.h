@@ -19,6 +19,9 @@ public:
     const QString& DataField() const { return link_->FieldName(); }
     void SetDataField(const QString& fieldName) { link_->SetFieldName(fieldName); }
     TField* Field() const { return link_->Field(); }
+    // The user changed the value here since the field was last shown, and
+    // it has not been written into the field yet.
+    bool Modified() const { return link_->IsModified(); }
 
     // A read-only control shows the field but never changes it.
     bool ReadOnly() const { return link_->ReadOnly(); }
