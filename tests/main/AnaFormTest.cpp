@@ -17,6 +17,7 @@
 #include "platform/data/EDBQuery.h"
 #include "platform/text/IniFile.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -531,4 +532,29 @@ TEST_P(MainWindow, ShowRecordLooksUpTheTypedNumberAndNeverStoresIt)
         QTest::mouseClick(form->DBNavigator1->Button(TNavigateBtn::nbFirst), Qt::LeftButton);
         EXPECT_EQ(storedNow(), stored);
     }
+}
+
+TEST_P(MainWindow, TextFromAssistiveTechnologyIsStored)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    students.Append();
+    students.FieldByName("Adi").SetAsString("Ali");
+    students.Post();
+    const auto editOf = [&](const char* field) {
+        for (TDBEdit* edit : form->TabOgrenciBilgileri->findChildren<TDBEdit*>()) {
+            if (edit->DataField() == QLatin1StringView(field))
+                return edit;
+        }
+        return static_cast<TDBEdit*>(nullptr);
+    };
+    // As a screen reader or an on-screen keyboard sets them, with no key pressed.
+    QAccessible::queryAccessibleInterface(editOf("Adi"))->setText(QAccessible::Value, "Veli");
+    QAccessible::queryAccessibleInterface(form->DBComboOkullar->lineEdit())->setText(QAccessible::Value, "Fen Lisesi");
+    ASSERT_EQ(students.State(), TDataSetState::dsEdit);
+    QTest::mouseClick(form->DBNavigator1->Button(TNavigateBtn::nbPost), Qt::LeftButton);
+    const EngineResult row = module->DBDataDir->Connection().Execute("SELECT Adi, OkulunAdi FROM OgrenciBilgileri");
+    ASSERT_EQ(row.Rows.size(), 1u);
+    EXPECT_EQ(row.Rows[0][0].toString(), "Veli");
+    EXPECT_EQ(row.Rows[0][1].toString(), "Fen Lisesi");
 }

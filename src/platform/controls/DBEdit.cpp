@@ -11,7 +11,7 @@ constexpr int UnlimitedLength = 32767;
 
 TDBEdit::TDBEdit(QWidget* parent) : TDBFieldControl<QLineEdit>(parent)
 {
-    connect(this, &QLineEdit::textEdited, this, [this] { Link().Modified(); });
+    connect(this, &QLineEdit::textChanged, this, [this] { ValueChanged(); });
     EditingChanged();
 }
 
