@@ -11,6 +11,7 @@
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBNavigator.h"
 #include "platform/data/DataSource.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -62,6 +64,31 @@ void AddRow(QFormLayout* form, const QString& label, QWidget* control, QWidget* 
     form->addRow(caption, control);
 }
 
+// The width at which an edit shows the sample text whole, with its own font
+// and frame (as QLineEdit sizes itself, with the 2-pixel margin it keeps
+// on either side of the text).
+int WidthFor(const QLineEdit* edit, const QString& sample)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    const QSize text(edit->fontMetrics().horizontalAdvance(sample) + 2 * 2 + margins.left() + margins.right(),
+                     edit->fontMetrics().height() + margins.top() + margins.bottom());
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width();
+}
+
+// An edit never narrower than the sample text; it grows with the window.
+void ShowsWhole(QLineEdit* edit, const QString& sample) { edit->setMinimumWidth(WidthFor(edit, sample)); }
+
+// A form whose fields take the width the window gives them.
+QFormLayout* GrowingForm()
+{
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return form;
+}
+
 // Several controls side by side in one form cell.
 QWidget* Beside(std::initializer_list<QWidget*> widgets, int stretchFirst = 1)
 {
@@ -81,6 +108,7 @@ void AddDateRow(QFormLayout* form, const QString& label, QWidget* page, TDataSou
                 TDBEdit*& edit, TDBEditDates*& picker)
 {
     edit = FieldEdit(page, source, field);
+    ShowsWhole(edit, DateToStr(EncodeDate(2088, 12, 28)));
     picker = new TDBEditDates(page);
     picker->SetDBEdit(edit);
     AddRow(form, label, Beside({edit, picker}), edit);
@@ -101,6 +129,10 @@ TDBComboBox* ListCombo(QWidget* parent, TDataSource* source, const char* field)
     auto* combo = new TDBComboBox(parent);
     combo->SetSorted(true);
     combo->setMaxVisibleItems(24);
+    // Long school and field names would otherwise claim the width of the
+    // whole page; the combo grows with the window and its list shows them whole.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
     combo->SetDataSource(source);
     combo->SetDataField(QString::fromLatin1(field));
     return combo;
@@ -179,22 +211,29 @@ void TAnaForm::CreateStudentPage()
     for (QPushButton* button : {BtnArama, BtnKopyala, BtnYapistir, BtnDataGonder, BtnDataAktar})
         commands->addWidget(button);
     commands->addStretch();
+    // The record number stands with the navigator, so that the identity
+    // number beside its button has the width of the column.
+    DBEdit20 = FieldEdit(page, DataOgrenciler, "KayitNo");
+    DBEdit20->SetReadOnly(true);
+    DBEdit20->setToolTip(QStringLiteral("Kayıt No"));
+    DBEdit20->setAccessibleName(QStringLiteral("Kayıt No"));
+    DBEdit20->setFixedWidth(WidthFor(DBEdit20, QStringLiteral("999999")));
+    auto* recordNumber = new QLabel(QStringLiteral("Kayıt No"), page);
+    recordNumber->setBuddy(DBEdit20);
+    commands->addWidget(recordNumber);
+    commands->addWidget(DBEdit20);
     layout->addLayout(commands);
 
     auto* columns = new QHBoxLayout;
-    auto* left = new QFormLayout;
+    auto* left = GrowingForm();
     DBEdit1 = FieldEdit(page, DataOgrenciler, "KimlikNo");
+    ShowsWhole(DBEdit1, QStringLiteral("99999999999"));
     BtnKayitGoster = PageButton(page, {}, QStringLiteral("Kayıt Göster"));
     BtnKayitGoster->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     // A click leaves the focus, and the number typed to look for, in the
     // identity edit: taking the focus would write the number into the record.
     BtnKayitGoster->setFocusPolicy(Qt::TabFocus);
-    DBEdit20 = FieldEdit(page, DataOgrenciler, "KayitNo");
-    DBEdit20->SetReadOnly(true);
-    DBEdit20->setToolTip(QStringLiteral("Kayıt No"));
-    DBEdit20->setAccessibleName(QStringLiteral("Kayıt No"));
-    DBEdit20->setMaximumWidth(45);
-    AddRow(left, QStringLiteral("T.C.Kimlik No"), Beside({DBEdit1, BtnKayitGoster, DBEdit20}), DBEdit1);
+    AddRow(left, QStringLiteral("T.C.Kimlik No"), Beside({DBEdit1, BtnKayitGoster}), DBEdit1);
     AddRow(left, QStringLiteral("Adı..........."), FieldEdit(page, DataOgrenciler, "Adi"));
     AddRow(left, QStringLiteral("Soyadı......."), FieldEdit(page, DataOgrenciler, "Soyadi"));
     AddRow(left, QStringLiteral("Baba Adı...."), FieldEdit(page, DataOgrenciler, "BabaAdi"));
@@ -211,9 +250,9 @@ void TAnaForm::CreateStudentPage()
     BtnResimAktar = PageButton(page, QStringLiteral("Resimleri İçe / Dışa Aktar"), QStringLiteral("Sol / Sağ tıklayınız"));
     left->addRow(BtnOgrenciAktar);
     left->addRow(BtnResimAktar);
-    columns->addLayout(left, 1);
+    columns->addLayout(left, 2);
 
-    auto* right = new QFormLayout;
+    auto* right = GrowingForm();
     DBComboOkullar = ListCombo(page, DataOgrenciler, "OkulunAdi");
     DBComboAlanlar = ListCombo(page, DataOgrenciler, "MeslekAlani");
     DBComboDallar = ListCombo(page, DataOgrenciler, "MeslekDali");
@@ -239,7 +278,7 @@ void TAnaForm::CreateStudentPage()
     DBCombos1->SetDataSource(DataOgrenciler);
     DBCombos1->SetDataField(QStringLiteral("HakedisTipi"));
     AddRow(right, QStringLiteral("Hak Ediş Şekli"), DBCombos1);
-    columns->addLayout(right, 1);
+    columns->addLayout(right, 3);
 
     auto* photo = new QVBoxLayout;
     Resim = new TDBImages(page);

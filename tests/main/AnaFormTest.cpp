@@ -15,6 +15,7 @@
 #include "platform/controls/MessageDlg.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/EDBQuery.h"
+#include "platform/text/FormatSettings.h"
 #include "platform/text/IniFile.h"
 
 #include <QAccessible>
@@ -29,6 +30,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -159,6 +162,66 @@ TEST(MainWindowLook, PagesForAPersonToLookAt)
     EXPECT_TRUE(grabbed);
     form.close();
     fGeneller::ProgDir.clear();
+}
+
+namespace {
+
+// The width of the text area of an edit, as it paints its text.
+int TextRoom(const QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * 2;  // QLineEdit's own margin
+}
+
+}  // namespace
+
+TEST_P(MainWindow, StudentValuesAreReadableAndGrowWithTheWindow)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    students.Append();
+    students.FieldByName("KimlikNo").SetValue(98765432109LL);
+    students.FieldByName("Adi").SetAsString(QStringLiteral("Ayşegül"));
+    students.FieldByName("OkulunAdi").SetAsString(QStringLiteral("Atatürk Mesleki ve Teknik Anadolu Lisesi"));
+    students.FieldByName("MeslekAlani").SetAsString(QStringLiteral("Elektrik-Elektronik Teknolojileri"));
+    students.FieldByName("DogumTarihi").SetValue(QDate(2008, 12, 28));
+    students.FieldByName("BelgeTarihi").SetValue(QDate(2026, 6, 19));
+    students.FieldByName("DuzenTarihi").SetValue(QDate(2026, 6, 20));
+    students.Post();
+    QApplication::processEvents();
+    const QString build = QCoreApplication::applicationDirPath() + "/../";
+    EXPECT_TRUE(form->grab().save(build + "main-student.png"));
+    EXPECT_EQ(form->size(), QSize(588, 420)) << "the page fits the default size";
+    const QString identity = "99999999999";
+    const QString date = DateToStr(EncodeDate(2088, 12, 28));
+    const struct {
+        const char* name;
+        QLineEdit* edit;
+        QString sample;
+    } values[] = {
+        {"identity number", form->DBEdit1, identity},
+        {"birth date", form->DBEditDogumTarihi, date},
+        {"certificate date", form->DBEditBelgeTarihi, date},
+        {"date of issue", form->DBEditDuzenTarihi, date},
+        {"record number", form->DBEdit20, "99999"},
+    };
+    std::vector<int> widths;
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.name);
+        EXPECT_GE(TextRoom(v.edit), v.edit->fontMetrics().horizontalAdvance(v.sample));
+        widths.push_back(v.edit->width());
+    }
+    const int schoolWidth = form->DBComboOkullar->width();
+    form->resize(900, 500);
+    QApplication::processEvents();
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_GT(values[i].edit->width(), widths[i] + 40) << values[i].name << " grows with the window";
+    EXPECT_GT(form->DBComboOkullar->width(), schoolWidth + 80);
+    EXPECT_TRUE(form->grab().save(build + "main-student-wide.png"));
 }
 
 TEST_P(MainWindow, CancelRepairDeleteAndSettings)

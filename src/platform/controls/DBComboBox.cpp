@@ -64,8 +64,12 @@ void TDBComboBox::ShowField(const TField* field)
 {
     const QString text = field ? field->AsString() : QString();
     setCurrentIndex(findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-    if (isEditable())
+    // The same text again would drop the selection a key types over; a
+    // text wider than the box shows from its start.
+    if (isEditable() && currentText() != text) {
         setEditText(text);
+        lineEdit()->setCursorPosition(0);
+    }
 }
 
 void TDBComboBox::WriteField(TField& field) { field.SetEditText(currentText()); }
