@@ -42,7 +42,10 @@ void ShowItems(TComboBox* combo, const QStringList& items)
 
 void TAnaForm::ConnectStudentRecords()
 {
-    QueryOgrenciler->AfterOpen = [this](TDataSet&) { EnableDataButtons(true); };
+    QueryOgrenciler->AfterOpen = [this](TDataSet&) {
+        LabelFields(TabOgrenciBilgileri);
+        EnableDataButtons(true);
+    };
     QueryOgrenciler->AfterClose = [this](TDataSet&) { EnableDataButtons(false); };
     QueryOgrenciler->BeforeInsert = [this](TDataSet&) { QueryOgrencilerBeforeInsert(); };
     QueryOgrenciler->OnNewRecord = [this](TDataSet&) { QueryOgrencilerNewRecord(); };

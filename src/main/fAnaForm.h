@@ -194,6 +194,10 @@ private:
     void CreateStudentPage();
     void CreateParametersPage();
     void CreateListsPage();
+    // The fields shown on a page take the names of their controls, the
+    // labels the user sees, so that messages about a value name it as the
+    // page does. Fields are made anew at each opening.
+    void LabelFields(const QWidget* page);
     void FormCreate();
     void FormShow();
     void FormClose();

@@ -19,6 +19,7 @@
 #include "platform/text/IniFile.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +31,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QToolBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
@@ -620,4 +624,96 @@ TEST_P(MainWindow, TextFromAssistiveTechnologyIsStored)
     ASSERT_EQ(row.Rows.size(), 1u);
     EXPECT_EQ(row.Rows[0][0].toString(), "Veli");
     EXPECT_EQ(row.Rows[0][1].toString(), "Fen Lisesi");
+}
+
+TEST_P(MainWindow, EveryControlIsNamedByTheLabelTheUserSees)
+{
+    Open("2024");
+    QStringList internal;
+    for (const TEDBQuery* query : {form->QueryOgrenciler, form->QueryParametre, form->QueryResimler}) {
+        for (const auto& field : query->Fields())
+            internal.append(field->FieldName());
+    }
+    ASSERT_TRUE(internal.contains("OkulunIlcesi"));
+    const QWidget* photo = form->Resim;
+    const auto isControl = [photo](const QWidget* widget) {
+        if (qobject_cast<const QComboBox*>(widget->parentWidget()) || qobject_cast<const QTabBar*>(widget->parentWidget())
+            || widget->objectName().startsWith(u"qt_"))
+            return false;  // parts of a combo box, the tab bar's scroll buttons, the toolbar's overflow button
+        return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget)
+               || qobject_cast<const QAbstractButton*>(widget) || widget == photo;
+    };
+    std::map<QString, QString> names;  // by the field
+    int controls = 0;
+    for (QWidget* area : {static_cast<QWidget*>(form->ToolBar1), form->TabOgrenciBilgileri, form->TabParametreler,
+                          form->TabListeler}) {
+        QStringList labels;  // a label may be a field's name too ("Cinsiyeti")
+        for (const QLabel* label : area->findChildren<QLabel*>())
+            labels.append(QString(label->text()).remove(QRegularExpression(QStringLiteral("[. ]+$"))));
+        QStringList onThisArea;
+        for (QWidget* widget : area->findChildren<QWidget*>()) {
+            if (!isControl(widget) || !widget->isVisibleTo(area))
+                continue;
+            ++controls;
+            const QString name = QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+            const std::string what = (widget->metaObject()->className() + QStringLiteral(" ") + name).toStdString();
+            EXPECT_FALSE(name.trimmed().isEmpty()) << what;
+            EXPECT_FALSE(internal.contains(name, Qt::CaseInsensitive) && !labels.contains(name)) << what;
+            EXPECT_FALSE(name.endsWith(u'.')) << what << ": a label's filler dots are no part of its name";
+            EXPECT_FALSE(onThisArea.contains(name)) << what << " twice on one page";
+            onThisArea.append(name);
+            if (const auto* edit = qobject_cast<const TDBEdit*>(widget))
+                names[edit->DataField()] = name;
+        }
+    }
+    EXPECT_GT(controls, 60);
+    const std::pair<const char*, QString> expected[] = {
+        {"KimlikNo", "T.C.Kimlik No"}, {"Adi", QStringLiteral("Adı")}, {"DuzenTarihi", "Düzenle.Tarihi"},
+        {"OkulunIli", QStringLiteral("Okulun İli")}, {"OkulunIlcesi", QStringLiteral("Okulun İlçesi")},
+        {"ValiUnvani1", QStringLiteral("Vali Ünvanı")}, {"EgtMdYrd", QStringLiteral("M.Eğt.Md.Yrd")},
+    };
+    for (const auto& [field, name] : expected)
+        EXPECT_EQ(names[QString::fromLatin1(field)], name) << field;
+}
+
+TEST_P(MainWindow, MessagesNameTheLabelNotTheField)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    students.Append();
+    students.FieldByName("Adi").SetAsString("Ali");
+    students.Post();
+    std::vector<QString> asked;
+    const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
+        asked.push_back(request.Text);
+        return TModalResult::mrOk;
+    });
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const struct {
+        QLineEdit* edit;
+        const char* typed;
+        QString label;
+        const char* field;
+    } cases[] = {
+        {form->DBEdit1, "abc", "T.C.Kimlik No", "KimlikNo"},
+        {form->DBEditDogumTarihi, "31.02.2008", QStringLiteral("Doğum Tarihi"), "DogumTarihi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        asked.clear();
+        QTest::mouseClick(c.edit, Qt::LeftButton);
+        QTest::keyClick(c.edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.typed));
+        try {
+            QTest::keyClick(c.edit, Qt::Key_Tab);
+        } catch (const Exception& error) {
+            asked.push_back(error.Message());  // what the program's error handler shows
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].contains(c.label)) << asked[0].toStdString();
+        EXPECT_FALSE(asked[0].contains(QLatin1StringView(c.field))) << asked[0].toStdString();
+        QTest::keyClick(c.edit, Qt::Key_Escape);
+        students.Cancel();
+    }
 }
