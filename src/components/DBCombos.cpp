@@ -7,7 +7,7 @@ TDBCombos::TDBCombos(QWidget* parent) : TDBComboBox(parent) {}
 void TDBCombos::SetValues(const QStringList& values)
 {
     values_ = values;
-    ShowField(Field());
+    ShowCurrentField();
 }
 
 void TDBCombos::SetUseValues(bool use)

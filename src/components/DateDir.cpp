@@ -114,7 +114,8 @@ bool TDateDir::BtnOkClick()
         return false;
     }
     SetDataDir(name);
-    SetDate(FromQDate(editDate_->date()));
+    // The picker shows the day only: the time of day of the date stays.
+    SetDate(JoinDateTime(static_cast<qint64>(FromQDate(editDate_->date())), SplitDateTime(date_).MSecOfDay));
     return true;
 }
 

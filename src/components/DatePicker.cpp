@@ -41,11 +41,10 @@ bool TDBEditDates::CheckEditable()
 
 void TDBEditDates::Enter()
 {
-    QDate date = CurrentDate;
+    valueOnEnter_ = QDateTime(CurrentDate, QTime(0, 0));
     if (CheckEditable() && !dbEdit_->Field()->IsNull())
-        date = DateOf(dbEdit_->Field()->AsDateTime());
-    dateOnEnter_ = date;
-    calendar_->setSelectedDate(date);
+        valueOnEnter_ = ToQDateTime(dbEdit_->Field()->AsDateTime());
+    calendar_->setSelectedDate(valueOnEnter_.date());
 }
 
 void TDBEditDates::Open()
@@ -65,12 +64,13 @@ void TDBEditDates::CloseUp()
 void TDBEditDates::Exit()
 {
     const QDate date = calendar_->selectedDate();
-    if (!editable_ || date == dateOnEnter_)
+    if (!editable_ || date == valueOnEnter_.date())
         return;
     TDataSet& dataSet = dbEdit_->Field()->DataSet();
     if (!dataSet.CanModify() || dbEdit_->ReadOnly())
         return;
     if (dataSet.State() != TDataSetState::dsEdit && dataSet.State() != TDataSetState::dsInsert)
         dataSet.Edit();
-    dbEdit_->Field()->SetValue(date);
+    // The calendar picks the day; a date-time field keeps its time of day.
+    dbEdit_->Field()->SetValue(QDateTime(date, valueOnEnter_.time()));
 }

@@ -3,6 +3,7 @@
 #include "platform/controls/DBEdit.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QPointer>
 #include <QToolButton>
 
@@ -12,8 +13,9 @@ class QMenu;
 // A narrow calendar button beside the data-aware edit of a date field: it
 // opens on the field's date (CurrentDate when the field is empty) and, when
 // the calendar closes, returns the focus to the edit and writes a changed
-// date into the field. It does nothing when the edit, its data set or a
-// date field is missing, or when the record cannot be changed.
+// date into the field; a date-time field keeps its time of day. It does
+// nothing when the edit, its data set or a date field is missing, or when
+// the record cannot be changed.
 class TDBEditDates : public QToolButton {
     Q_OBJECT
 
@@ -42,5 +44,5 @@ private:
     QMenu* popup_;
     QCalendarWidget* calendar_;
     bool editable_ = false;
-    QDate dateOnEnter_;
+    QDateTime valueOnEnter_;  // the field's value (or CurrentDate) when the calendar opened
 };

@@ -11,6 +11,8 @@
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBNavigator.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -19,7 +21,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -53,13 +57,54 @@ TDBEdit* FieldEdit(QWidget* parent, TDataSource* source, const char* field)
     return edit;
 }
 
-// A form row whose label names the control for screen readers too.
+// A label's text without the dots that fill it to the width of its column
+// ("Adı..........."); dots inside ("T.C.Kimlik No") belong to it.
+QString LabelName(const QString& label) { return QString(label).remove(QRegularExpression(QStringLiteral("[. ]+$"))); }
+
+// A form row whose label names the control for screen readers too, unless
+// the control was given a name of its own.
 void AddRow(QFormLayout* form, const QString& label, QWidget* control, QWidget* field = nullptr)
 {
-    (field ? field : control)->setAccessibleName(QString(label).remove(u'.').trimmed());
+    QWidget* named = field ? field : control;
+    if (named->accessibleName().isEmpty())
+        named->setAccessibleName(LabelName(label));
     auto* caption = new QLabel(label);
-    caption->setBuddy(field ? field : control);
+    caption->setBuddy(named);
     form->addRow(caption, control);
+}
+
+// A field's edit named for screen readers; an edit beside another one in a
+// form row needs a name of its own, the row's label naming the first.
+TDBEdit* NamedEdit(QWidget* parent, TDataSource* source, const char* field, const QString& name)
+{
+    TDBEdit* edit = FieldEdit(parent, source, field);
+    edit->setAccessibleName(name);
+    return edit;
+}
+
+// The width at which an edit shows the sample text whole, with its own font
+// and frame (as QLineEdit sizes itself, with the 2-pixel margin it keeps
+// on either side of the text).
+int WidthFor(const QLineEdit* edit, const QString& sample)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    const QSize text(edit->fontMetrics().horizontalAdvance(sample) + 2 * 2 + margins.left() + margins.right(),
+                     edit->fontMetrics().height() + margins.top() + margins.bottom());
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width();
+}
+
+// An edit never narrower than the sample text; it grows with the window.
+void ShowsWhole(QLineEdit* edit, const QString& sample) { edit->setMinimumWidth(WidthFor(edit, sample)); }
+
+// A form whose fields take the width the window gives them.
+QFormLayout* GrowingForm()
+{
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return form;
 }
 
 // Several controls side by side in one form cell.
@@ -81,8 +126,10 @@ void AddDateRow(QFormLayout* form, const QString& label, QWidget* page, TDataSou
                 TDBEdit*& edit, TDBEditDates*& picker)
 {
     edit = FieldEdit(page, source, field);
+    ShowsWhole(edit, DateToStr(EncodeDate(2088, 12, 28)));
     picker = new TDBEditDates(page);
     picker->SetDBEdit(edit);
+    picker->setAccessibleName(LabelName(label) + QStringLiteral(" takvimi"));
     AddRow(form, label, Beside({edit, picker}), edit);
 }
 
@@ -101,6 +148,10 @@ TDBComboBox* ListCombo(QWidget* parent, TDataSource* source, const char* field)
     auto* combo = new TDBComboBox(parent);
     combo->SetSorted(true);
     combo->setMaxVisibleItems(24);
+    // Long school and field names would otherwise claim the width of the
+    // whole page; the combo grows with the window and its list shows them whole.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
     combo->SetDataSource(source);
     combo->SetDataField(QString::fromLatin1(field));
     return combo;
@@ -179,19 +230,29 @@ void TAnaForm::CreateStudentPage()
     for (QPushButton* button : {BtnArama, BtnKopyala, BtnYapistir, BtnDataGonder, BtnDataAktar})
         commands->addWidget(button);
     commands->addStretch();
-    layout->addLayout(commands);
-
-    auto* columns = new QHBoxLayout;
-    auto* left = new QFormLayout;
-    DBEdit1 = FieldEdit(page, DataOgrenciler, "KimlikNo");
-    BtnKayitGoster = PageButton(page, {}, QStringLiteral("Kayıt Göster"));
-    BtnKayitGoster->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    // The record number stands with the navigator, so that the identity
+    // number beside its button has the width of the column.
     DBEdit20 = FieldEdit(page, DataOgrenciler, "KayitNo");
     DBEdit20->SetReadOnly(true);
     DBEdit20->setToolTip(QStringLiteral("Kayıt No"));
     DBEdit20->setAccessibleName(QStringLiteral("Kayıt No"));
-    DBEdit20->setMaximumWidth(45);
-    AddRow(left, QStringLiteral("T.C.Kimlik No"), Beside({DBEdit1, BtnKayitGoster, DBEdit20}), DBEdit1);
+    DBEdit20->setFixedWidth(WidthFor(DBEdit20, QStringLiteral("999999")));
+    auto* recordNumber = new QLabel(QStringLiteral("Kayıt No"), page);
+    recordNumber->setBuddy(DBEdit20);
+    commands->addWidget(recordNumber);
+    commands->addWidget(DBEdit20);
+    layout->addLayout(commands);
+
+    auto* columns = new QHBoxLayout;
+    auto* left = GrowingForm();
+    DBEdit1 = FieldEdit(page, DataOgrenciler, "KimlikNo");
+    ShowsWhole(DBEdit1, QStringLiteral("99999999999"));
+    BtnKayitGoster = PageButton(page, {}, QStringLiteral("Kayıt Göster"));
+    BtnKayitGoster->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    // A click leaves the focus, and the number typed to look for, in the
+    // identity edit: taking the focus would write the number into the record.
+    BtnKayitGoster->setFocusPolicy(Qt::TabFocus);
+    AddRow(left, QStringLiteral("T.C.Kimlik No"), Beside({DBEdit1, BtnKayitGoster}), DBEdit1);
     AddRow(left, QStringLiteral("Adı..........."), FieldEdit(page, DataOgrenciler, "Adi"));
     AddRow(left, QStringLiteral("Soyadı......."), FieldEdit(page, DataOgrenciler, "Soyadi"));
     AddRow(left, QStringLiteral("Baba Adı...."), FieldEdit(page, DataOgrenciler, "BabaAdi"));
@@ -208,9 +269,9 @@ void TAnaForm::CreateStudentPage()
     BtnResimAktar = PageButton(page, QStringLiteral("Resimleri İçe / Dışa Aktar"), QStringLiteral("Sol / Sağ tıklayınız"));
     left->addRow(BtnOgrenciAktar);
     left->addRow(BtnResimAktar);
-    columns->addLayout(left, 1);
+    columns->addLayout(left, 2);
 
-    auto* right = new QFormLayout;
+    auto* right = GrowingForm();
     DBComboOkullar = ListCombo(page, DataOgrenciler, "OkulunAdi");
     DBComboAlanlar = ListCombo(page, DataOgrenciler, "MeslekAlani");
     DBComboDallar = ListCombo(page, DataOgrenciler, "MeslekDali");
@@ -236,7 +297,7 @@ void TAnaForm::CreateStudentPage()
     DBCombos1->SetDataSource(DataOgrenciler);
     DBCombos1->SetDataField(QStringLiteral("HakedisTipi"));
     AddRow(right, QStringLiteral("Hak Ediş Şekli"), DBCombos1);
-    columns->addLayout(right, 1);
+    columns->addLayout(right, 3);
 
     auto* photo = new QVBoxLayout;
     Resim = new TDBImages(page);
@@ -265,19 +326,21 @@ void TAnaForm::CreateParametersPage()
     layout->addWidget(DBNavigator2, 0, Qt::AlignLeft);
     auto* form = new QFormLayout;
     const auto edit = [&](const char* field) { return FieldEdit(page, DataParametre, field); };
-    const auto titled = [&](const char* first, const char* second, const char* third = nullptr) {
+    const auto named = [&](const char* field, const QString& name) { return NamedEdit(page, DataParametre, field, name); };
+    // A person's name with the title beside it, on one or two lines.
+    const auto titled = [&](const char* person, const char* title1, const char* title2, const QString& titleName) {
         auto* titles = new QWidget;
         auto* column = new QVBoxLayout(titles);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(edit(second));
-        if (third)
-            column->addWidget(edit(third));
-        TDBEdit* name = edit(first);
+        column->addWidget(named(title1, titleName));
+        if (title2)
+            column->addWidget(named(title2, titleName + QStringLiteral(", 2. satır")));
+        TDBEdit* name = edit(person);
         return std::pair{name, Beside({name, titles})};
     };
 
     TDBEdit* year = edit("OgrtYili");
-    TDBEdit* number = edit("KayitNo");
+    TDBEdit* number = named("KayitNo", QStringLiteral("Kayıt No"));
     number->setEnabled(false);
     number->setMaximumWidth(60);
     DBCheckBox1 = new TDBCheckBox(QStringLiteral("Belgeler Fotoğraflı Olsun"), page);
@@ -286,18 +349,30 @@ void TAnaForm::CreateParametersPage()
     DBCheckBox1->setAccessibleName(DBCheckBox1->text());
     AddRow(form, QStringLiteral("Eğitim-Öğretim Yılı........."), Beside({year, number, DBCheckBox1}), year);
     AddRow(form, QStringLiteral("Merkezin / Okulun Adı...."), edit("OkulunAdi"));
-    TDBEdit* province = edit("OkulunIli");
-    AddRow(form, QStringLiteral("Okulun İli - İlçesi.........."), Beside({province, edit("OkulunIlcesi")}), province);
-    const std::tuple<const char*, const char*, const char*, const char*> people[] = {
-        {"Vali Adı Soyadı - Ünvanı..", "ValininAdi", "ValiUnvani1", "ValiUnvani2"},
-        {"M.Eğitim Müdürü - Ünvanı", "EgitimMuduru", "EgtMdUnvani1", "EgtMdUnvani2"},
-        {"M.Eğt.Md.Yrd - Ünvanı...", "EgtMdYrd", "EgtMdYrdUnvani", nullptr},
-        {"Okul Müdürü - Ünvanı....", "OkulMuduru", "MudurUnvani", nullptr},
-        {"Müdür Yardımcısı - Ünvanı", "OkulMdYrd", "MdYrdUnvani", nullptr},
+    TDBEdit* province = named("OkulunIli", QStringLiteral("Okulun İli"));
+    AddRow(form, QStringLiteral("Okulun İli - İlçesi.........."),
+           Beside({province, named("OkulunIlcesi", QStringLiteral("Okulun İlçesi"))}), province);
+    // The row's label names the person on its left and the title on its right.
+    const struct {
+        const char* label;
+        const char* person;
+        const char* personName;
+        const char* title1;
+        const char* title2;
+        const char* titleName;
+    } people[] = {
+        {"Vali Adı Soyadı - Ünvanı..", "ValininAdi", "Vali Adı Soyadı", "ValiUnvani1", "ValiUnvani2", "Vali Ünvanı"},
+        {"M.Eğitim Müdürü - Ünvanı", "EgitimMuduru", "M.Eğitim Müdürü", "EgtMdUnvani1", "EgtMdUnvani2",
+         "M.Eğitim Müdürü Ünvanı"},
+        {"M.Eğt.Md.Yrd - Ünvanı...", "EgtMdYrd", "M.Eğt.Md.Yrd", "EgtMdYrdUnvani", nullptr, "M.Eğt.Md.Yrd Ünvanı"},
+        {"Okul Müdürü - Ünvanı....", "OkulMuduru", "Okul Müdürü", "MudurUnvani", nullptr, "Okul Müdürü Ünvanı"},
+        {"Müdür Yardımcısı - Ünvanı", "OkulMdYrd", "Müdür Yardımcısı", "MdYrdUnvani", nullptr,
+         "Müdür Yardımcısı Ünvanı"},
     };
-    for (const auto& [label, name, title1, title2] : people) {
-        const auto [field, row] = titled(name, title1, title2);
-        AddRow(form, QString::fromUtf8(label), row, field);
+    for (const auto& person : people) {
+        const auto [field, row] = titled(person.person, person.title1, person.title2, QString::fromUtf8(person.titleName));
+        field->setAccessibleName(QString::fromUtf8(person.personName));
+        AddRow(form, QString::fromUtf8(person.label), row, field);
     }
     layout->addLayout(form);
     layout->addStretch();
@@ -345,4 +420,24 @@ void TAnaForm::CreateListsPage()
     AddRow(form, QStringLiteral("Liste Çıktı Formu"), Beside({ComboFormList, BtnReportsRefresh}), ComboFormList);
     layout->addLayout(form);
     layout->addStretch();
+}
+
+namespace {
+
+template <class Control>
+void LabelFieldsOf(const QWidget* page)
+{
+    for (const Control* control : page->findChildren<Control*>()) {
+        if (TField* field = control->Field())
+            field->SetDisplayLabel(control->accessibleName());
+    }
+}
+
+}  // namespace
+
+void TAnaForm::LabelFields(const QWidget* page)
+{
+    LabelFieldsOf<TDBEdit>(page);
+    LabelFieldsOf<TDBComboBox>(page);
+    LabelFieldsOf<TDBCheckBox>(page);
 }

@@ -33,6 +33,7 @@ QStringList ItemList(const QString& text)
 
 void TAnaForm::QueryParametreAfterOpen()
 {
+    LabelFields(TabParametreler);
     if (!QueryParametre->IsEmpty())
         return;
     QueryParametre->Append();

@@ -13,6 +13,7 @@
 #include "platform/data/EDBQuery.h"
 #include "platform/engine/SqlLexer.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -41,7 +42,10 @@ void ShowItems(TComboBox* combo, const QStringList& items)
 
 void TAnaForm::ConnectStudentRecords()
 {
-    QueryOgrenciler->AfterOpen = [this](TDataSet&) { EnableDataButtons(true); };
+    QueryOgrenciler->AfterOpen = [this](TDataSet&) {
+        LabelFields(TabOgrenciBilgileri);
+        EnableDataButtons(true);
+    };
     QueryOgrenciler->AfterClose = [this](TDataSet&) { EnableDataButtons(false); };
     QueryOgrenciler->BeforeInsert = [this](TDataSet&) { QueryOgrencilerBeforeInsert(); };
     QueryOgrenciler->OnNewRecord = [this](TDataSet&) { QueryOgrencilerNewRecord(); };
@@ -53,6 +57,7 @@ void TAnaForm::ConnectStudentRecords()
     connect(BtnKopyala, &QPushButton::clicked, this, &TAnaForm::BtnKopyalaClick);
     connect(BtnYapistir, &QPushButton::clicked, this, &TAnaForm::BtnYapistirClick);
     connect(BtnKayitGoster, &QPushButton::clicked, this, &TAnaForm::BtnKayitGosterClick);
+    connect(DBEdit1, &QLineEdit::returnPressed, this, &TAnaForm::BtnKayitGosterClick);
     connect(BtnArama, &QPushButton::clicked, this, &TAnaForm::BtnAramaClick);
 
     const QString students = QStringLiteral("OgrenciBilgileri");
@@ -128,9 +133,24 @@ void TAnaForm::BtnYapistirClick()
         QueryOgrenciler->FieldByName(CopiedColumns[i]).SetValue(CopyBuffer[i]);
 }
 
+bool TAnaForm::KimlikNoTyped() const
+{
+    if (DBEdit1->Modified())
+        return true;
+    // Leaving the edit with the keyboard (Tab to the button) has written the
+    // typed number into the record, which is still in edit.
+    const TDataSetState state = QueryOgrenciler->State();
+    if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
+        return false;
+    const TField& field = QueryOgrenciler->FieldByName(QStringLiteral("KimlikNo"));
+    const QVariant stored =
+        state == TDataSetState::dsEdit ? QueryOgrenciler->RecordValue(QueryOgrenciler->RecNo() - 1, field.Index()) : QVariant();
+    return field.AsString() != field.TextOf(stored);
+}
+
 void TAnaForm::BtnKayitGosterClick()
 {
-    if (!DBEdit1->isModified())
+    if (!QueryOgrenciler->Active() || !KimlikNoTyped())
         return;
     bool ok = false;
     const qlonglong number = DBEdit1->text().trimmed().toLongLong(&ok);

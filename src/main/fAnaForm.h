@@ -198,6 +198,10 @@ private:
     void CreateStudentPage();
     void CreateParametersPage();
     void CreateListsPage();
+    // The fields shown on a page take the names of their controls, the
+    // labels the user sees, so that messages about a value name it as the
+    // page does. Fields are made anew at each opening.
+    void LabelFields(const QWidget* page);
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -217,6 +221,8 @@ private:
     void QueryOgrencilerBeforeCancel();
     void QueryOgrencilerBeforeDelete();
     void RecListerKisiOpenFiltered();
+    // Whether the identity edit holds a number the user typed on this record.
+    bool KimlikNoTyped() const;
     QString StudentCondition(bool withField) const;
     QString ListsCondition(bool withField) const;
     QString ReportSelection() const;

@@ -5,15 +5,20 @@
 #include "platform/data/DataSource.h"
 
 #include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// One student: the way the entitlement was earned (a number), a text and a date.
+// One student: the way the entitlement was earned (a number), a text, a
+// date and a date-time.
 class Student : public TDataSet {
 public:
-    QVariantList row{QVariant(1), QStringLiteral("kadın"), QVariant()};
+    QVariantList row{QVariant(1), QStringLiteral("kadın"), QVariant(), QVariant()};
     bool canModify = true;
     bool CanModify() const override { return canModify; }
 
@@ -22,7 +27,8 @@ protected:
     {
         fields = {{"HakedisTipi", TFieldType::ftSmallint, 0, false},
                   {"Cinsiyeti", TFieldType::ftString, 6, false},
-                  {"DogumTarihi", TFieldType::ftDate, 0, false}};
+                  {"DogumTarihi", TFieldType::ftDate, 0, false},
+                  {"KayitZamani", TFieldType::ftDateTime, 0, false}};
         rows = {row};
     }
     void InternalPost(const QVariantList&, QVariantList& values) override { row = values; }
@@ -138,5 +144,45 @@ TEST(DBEditDates, OpensOnTheFieldAndWritesAChangedDate)
         edit.SetReadOnly(false);
         bound.data.canModify = true;
         picker.SetDBEdit(&edit);
+    }
+}
+
+TEST(DBEditDates, APickedDayKeepsTheTimeOfADateTimeField)
+{
+    const struct {
+        const char* field;
+        QVariant stored;
+        QVariant picked;  // the next day, by the arrow key in the calendar
+    } cases[] = {
+        {"DogumTarihi", QDate(2024, 3, 5), QDate(2024, 3, 6)},
+        {"KayitZamani", QDateTime(QDate(2024, 3, 5), QTime(14, 30)), QDateTime(QDate(2024, 3, 6), QTime(14, 30))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        Bound bound;
+        bound.data.row[bound.data.row.size() - (QLatin1StringView(c.field) == u"KayitZamani" ? 1 : 2)] = c.stored;
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* edit = new TDBEdit(&window);
+        edit->SetDataSource(&bound.source);
+        edit->SetDataField(QString::fromLatin1(c.field));
+        auto* picker = new TDBEditDates(&window);
+        picker->SetDBEdit(edit);
+        layout->addWidget(edit);
+        layout->addWidget(picker);
+        bound.data.Open();
+        window.show();
+
+        QTimer::singleShot(0, picker, [picker] {
+            auto* days = picker->Calendar()->findChild<QTableView*>();
+            ASSERT_NE(days, nullptr);
+            QTest::keyClick(days, Qt::Key_Right);
+            QTest::keyClick(days, Qt::Key_Return);
+        });
+        QTest::mouseClick(picker, Qt::LeftButton);
+        const TField& field = bound.data.FieldByName(QString::fromLatin1(c.field));
+        EXPECT_EQ(field.Value().toString(), c.picked.toString());
+        bound.data.Post();
+        EXPECT_EQ(bound.data.row[field.Index()].toString(), c.picked.toString());
     }
 }

@@ -203,3 +203,27 @@ TEST(DateDir, DialogLayout)
     form->grab().save(QCoreApplication::applicationDirPath() + "/datedir.png");
     form->hide();
 }
+
+TEST(DateDir, OkKeepsTheTimeOfTheDate)
+{
+    TDateDir dir;
+    const TDateTime afternoon = EncodeDate(2024, 3, 5) + 14.5 / 24;
+    const struct {
+        const char* name;
+        int daysUp;  // the arrow key on the day of the picker
+        TDateTime chosen;
+    } cases[] = {{"unchanged", 0, afternoon}, {"the next day", 1, afternoon + 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.SetDate(afternoon);
+        QTimer::singleShot(0, dir.Form(), [&] {
+            QDateEdit* picker = dir.EditDate();
+            picker->setFocus();
+            for (int i = 0; i < c.daysUp; ++i)
+                QTest::keyClick(picker, Qt::Key_Up);
+            QTest::mouseClick(dir.ButtonOk(), Qt::LeftButton);
+        });
+        ASSERT_TRUE(dir.Execute(true));
+        EXPECT_DOUBLE_EQ(dir.Date(), c.chosen);
+    }
+}

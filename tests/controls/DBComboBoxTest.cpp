@@ -66,6 +66,17 @@ TEST_F(DBComboBoxTest, DropDownTakesTypedTextsWithoutAddingThemToTheList)
     EXPECT_EQ(data.stored[1][2].toString(), "Bursa");
 }
 
+TEST_F(DBComboBoxTest, TypingOverASelectionReplacesIt)
+{
+    TDBComboBox* combo = ComboOn("Sehir", TComboBoxStyle::csDropDown);
+    Enter(combo);
+    PressKey(combo, Qt::Key_A, Qt::ControlModifier);
+    TypeText(combo, "Bursa");
+    EXPECT_EQ(combo->currentText(), "Bursa");
+    Leave();
+    EXPECT_EQ(FieldNamed("Sehir").AsString(), "Bursa");
+}
+
 TEST_F(DBComboBoxTest, ListDoesNotOpenWhereTheRecordCannotChange)
 {
     TDBComboBox* combo = ComboOn("Sehir", TComboBoxStyle::csDropDownList);

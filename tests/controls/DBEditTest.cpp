@@ -56,6 +56,18 @@ TEST_F(DBEditTest, TypingEditsTheRecordAndLeavingWritesTheText)
     EXPECT_EQ(data.stored[0][1].toString(), "Alican");
 }
 
+TEST_F(DBEditTest, TypingOverASelectionReplacesIt)
+{
+    // The first key puts the record into edit; the selection it types over stays.
+    TDBEdit* edit = EditOn("Adi");
+    Enter(edit);
+    PressKey(edit, Qt::Key_A, Qt::ControlModifier);
+    TypeText(edit, "Can");
+    EXPECT_EQ(edit->text(), "Can");
+    Leave();
+    EXPECT_EQ(FieldNamed("Adi").AsString(), "Can");
+}
+
 TEST_F(DBEditTest, PostingWritesTheTextOfTheFocusedControl)
 {
     TDBEdit* edit = EditOn("Sehir");

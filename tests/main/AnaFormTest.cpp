@@ -15,9 +15,13 @@
 #include "platform/controls/DBNavigator.h"
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/EDBQuery.h"
+#include "platform/text/FormatSettings.h"
 #include "platform/text/IniFile.h"
 
+#include <QAccessible>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QFileDialog>
@@ -34,6 +38,11 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QToolBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -270,6 +279,66 @@ TEST(MainWindowLook, PagesForAPersonToLookAt)
     fGeneller::ProgDir.clear();
 }
 
+namespace {
+
+// The width of the text area of an edit, as it paints its text.
+int TextRoom(const QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * 2;  // QLineEdit's own margin
+}
+
+}  // namespace
+
+TEST_P(MainWindow, StudentValuesAreReadableAndGrowWithTheWindow)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    students.Append();
+    students.FieldByName("KimlikNo").SetValue(98765432109LL);
+    students.FieldByName("Adi").SetAsString(QStringLiteral("Ayşegül"));
+    students.FieldByName("OkulunAdi").SetAsString(QStringLiteral("Atatürk Mesleki ve Teknik Anadolu Lisesi"));
+    students.FieldByName("MeslekAlani").SetAsString(QStringLiteral("Elektrik-Elektronik Teknolojileri"));
+    students.FieldByName("DogumTarihi").SetValue(QDate(2008, 12, 28));
+    students.FieldByName("BelgeTarihi").SetValue(QDate(2026, 6, 19));
+    students.FieldByName("DuzenTarihi").SetValue(QDate(2026, 6, 20));
+    students.Post();
+    QApplication::processEvents();
+    const QString build = QCoreApplication::applicationDirPath() + "/../";
+    EXPECT_TRUE(form->grab().save(build + "main-student.png"));
+    EXPECT_EQ(form->size(), QSize(588, 420)) << "the page fits the default size";
+    const QString identity = "99999999999";
+    const QString date = DateToStr(EncodeDate(2088, 12, 28));
+    const struct {
+        const char* name;
+        QLineEdit* edit;
+        QString sample;
+    } values[] = {
+        {"identity number", form->DBEdit1, identity},
+        {"birth date", form->DBEditDogumTarihi, date},
+        {"certificate date", form->DBEditBelgeTarihi, date},
+        {"date of issue", form->DBEditDuzenTarihi, date},
+        {"record number", form->DBEdit20, "99999"},
+    };
+    std::vector<int> widths;
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.name);
+        EXPECT_GE(TextRoom(v.edit), v.edit->fontMetrics().horizontalAdvance(v.sample));
+        widths.push_back(v.edit->width());
+    }
+    const int schoolWidth = form->DBComboOkullar->width();
+    form->resize(900, 500);
+    QApplication::processEvents();
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_GT(values[i].edit->width(), widths[i] + 40) << values[i].name << " grows with the window";
+    EXPECT_GT(form->DBComboOkullar->width(), schoolWidth + 80);
+    EXPECT_TRUE(form->grab().save(build + "main-student-wide.png"));
+}
+
 TEST_P(MainWindow, CancelRepairDeleteAndSettings)
 {
     std::vector<TMessageDlgRequest> asked;
@@ -407,18 +476,8 @@ TEST_P(MainWindow, StudentRecordsNumberCopyShowAndList)
     EXPECT_EQ(students.FieldByName("BelgeNo").AsInteger(), 9);
     students.Cancel();
 
-    // A typed identity number moves to its record; letters search for 0 and stay.
     students.First();
-    form->DBEdit1->setFocus();
-    form->DBEdit1->setText("10000000001");
-    form->DBEdit1->setModified(true);
-    form->BtnKayitGosterClick();
-    EXPECT_EQ(students.FieldByName("Adi").AsString(), "Veli");
-    EXPECT_EQ(students.State(), TDataSetState::dsBrowse);
-    form->DBEdit1->setText("abc");
-    form->DBEdit1->setModified(true);
-    form->BtnKayitGosterClick();
-    EXPECT_EQ(students.FieldByName("Adi").AsString(), "Veli");
+    students.Next();  // Veli, of the first school
 
     // Distinct lists, narrowed to the current school; an apostrophe is matched literally.
     EXPECT_EQ(form->FillDistinctList("OgrenciBilgileri", "OkulunAdi", {}), QStringList({"", QStringLiteral("Atatürk'ün Okulu")}));
@@ -932,4 +991,195 @@ TEST_P(PhotoPage, CtrlSOnAStudentWithoutIdentityNumberWritesNothing)
     QTest::keyClick(form->Resim, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(QDir(dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before)
         << "a student without an identity number has no file name";
+}
+
+TEST_P(MainWindow, ShowRecordLooksUpTheTypedNumberAndNeverStoresIt)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    const std::vector<std::pair<QString, qlonglong>> stored{
+        {"Ali", 10000000001LL}, {"Veli", 10000000002LL}, {QStringLiteral("Ayşe"), 10000000003LL}};
+    for (const auto& [name, number] : stored) {
+        students.Append();
+        students.FieldByName("Adi").SetAsString(name);
+        students.FieldByName("KimlikNo").SetValue(number);
+        students.Post();
+    }
+    const auto storedNow = [&] {
+        std::vector<std::pair<QString, qlonglong>> rows;
+        for (const QVariantList& row :
+             module->DBDataDir->Connection().Execute("SELECT Adi, KimlikNo FROM OgrenciBilgileri ORDER BY KayitNo").Rows)
+            rows.emplace_back(row[0].toString(), row[1].toLongLong());
+        return rows;
+    };
+    std::vector<QString> asked;
+    const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
+        asked.push_back(request.Text);
+        return TModalResult::mrOk;
+    });
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    const auto clickButton = [&] { QTest::mouseClick(form->BtnKayitGoster, Qt::LeftButton); };
+    const auto pressEnter = [&] { QTest::keyClick(form->DBEdit1, Qt::Key_Return); };
+    const auto tabToButtonAndPress = [&] {
+        QTest::keyClick(form->DBEdit1, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form->BtnKayitGoster);
+        QTest::keyClick(form->BtnKayitGoster, Qt::Key_Space);
+    };
+    const struct {
+        const char* path;
+        QString typed;
+        std::function<void()> search;
+        QString shown;
+        bool leavesTheEdit;  // Tab writes what was typed into the record, as leaving any edit does
+    } cases[] = {
+        {"mouse click", "10000000002", clickButton, "Veli", false},
+        {"Enter in the edit", "10000000003", pressEnter, QStringLiteral("Ayşe"), false},
+        {"Tab to the button, Space", "10000000002", tabToButtonAndPress, "Veli", true},
+        {"a number no student has", "99999999999", clickButton, "Ali", false},
+        {"letters search for 0", "abc", clickButton, "Ali", false},
+    };
+    int numbersWritten = 0;
+    QObject::connect(form->DataOgrenciler, &TDataSource::DataChange, form.get(), [&](const TField* field) {
+        numbersWritten += field && field->FieldName() == u"KimlikNo";
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        students.First();
+        QTest::mouseClick(form->DBEdit1, Qt::LeftButton);
+        ASSERT_TRUE(form->DBEdit1->hasFocus());
+        QTest::keyClick(form->DBEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->DBEdit1, c.typed);
+        ASSERT_EQ(form->DBEdit1->text(), c.typed);
+        numbersWritten = 0;
+        c.search();
+        if (!c.leavesTheEdit)
+            EXPECT_EQ(numbersWritten, 0) << "the search wrote the typed number into the record";
+        EXPECT_EQ(students.FieldByName("Adi").AsString(), c.shown);
+        EXPECT_EQ(students.State(), TDataSetState::dsBrowse) << "the typed number is not pending in any record";
+        EXPECT_EQ(form->DBEdit1->text(), QString::number(students.FieldByName("KimlikNo").AsLargeInt()));
+        EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked.front().toStdString());
+        // Moving on stores nothing either.
+        QTest::mouseClick(form->DBNavigator1->Button(TNavigateBtn::nbLast), Qt::LeftButton);
+        QTest::mouseClick(form->DBNavigator1->Button(TNavigateBtn::nbFirst), Qt::LeftButton);
+        EXPECT_EQ(storedNow(), stored);
+    }
+}
+
+TEST_P(MainWindow, TextFromAssistiveTechnologyIsStored)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    students.Append();
+    students.FieldByName("Adi").SetAsString("Ali");
+    students.Post();
+    const auto editOf = [&](const char* field) {
+        for (TDBEdit* edit : form->TabOgrenciBilgileri->findChildren<TDBEdit*>()) {
+            if (edit->DataField() == QLatin1StringView(field))
+                return edit;
+        }
+        return static_cast<TDBEdit*>(nullptr);
+    };
+    // As a screen reader or an on-screen keyboard sets them, with no key pressed.
+    QAccessible::queryAccessibleInterface(editOf("Adi"))->setText(QAccessible::Value, "Veli");
+    QAccessible::queryAccessibleInterface(form->DBComboOkullar->lineEdit())->setText(QAccessible::Value, "Fen Lisesi");
+    ASSERT_EQ(students.State(), TDataSetState::dsEdit);
+    QTest::mouseClick(form->DBNavigator1->Button(TNavigateBtn::nbPost), Qt::LeftButton);
+    const EngineResult row = module->DBDataDir->Connection().Execute("SELECT Adi, OkulunAdi FROM OgrenciBilgileri");
+    ASSERT_EQ(row.Rows.size(), 1u);
+    EXPECT_EQ(row.Rows[0][0].toString(), "Veli");
+    EXPECT_EQ(row.Rows[0][1].toString(), "Fen Lisesi");
+}
+
+TEST_P(MainWindow, EveryControlIsNamedByTheLabelTheUserSees)
+{
+    Open("2024");
+    QStringList internal;
+    for (const TEDBQuery* query : {form->QueryOgrenciler, form->QueryParametre, form->QueryResimler}) {
+        for (const auto& field : query->Fields())
+            internal.append(field->FieldName());
+    }
+    ASSERT_TRUE(internal.contains("OkulunIlcesi"));
+    const QWidget* photo = form->Resim;
+    const auto isControl = [photo](const QWidget* widget) {
+        if (qobject_cast<const QComboBox*>(widget->parentWidget()) || qobject_cast<const QTabBar*>(widget->parentWidget())
+            || widget->objectName().startsWith(u"qt_"))
+            return false;  // parts of a combo box, the tab bar's scroll buttons, the toolbar's overflow button
+        return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget)
+               || qobject_cast<const QAbstractButton*>(widget) || widget == photo;
+    };
+    std::map<QString, QString> names;  // by the field
+    int controls = 0;
+    for (QWidget* area : {static_cast<QWidget*>(form->ToolBar1), form->TabOgrenciBilgileri, form->TabParametreler,
+                          form->TabListeler}) {
+        QStringList labels;  // a label may be a field's name too ("Cinsiyeti")
+        for (const QLabel* label : area->findChildren<QLabel*>())
+            labels.append(QString(label->text()).remove(QRegularExpression(QStringLiteral("[. ]+$"))));
+        QStringList onThisArea;
+        for (QWidget* widget : area->findChildren<QWidget*>()) {
+            if (!isControl(widget) || !widget->isVisibleTo(area))
+                continue;
+            ++controls;
+            const QString name = QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+            const std::string what = (widget->metaObject()->className() + QStringLiteral(" ") + name).toStdString();
+            EXPECT_FALSE(name.trimmed().isEmpty()) << what;
+            EXPECT_FALSE(internal.contains(name, Qt::CaseInsensitive) && !labels.contains(name)) << what;
+            EXPECT_FALSE(name.endsWith(u'.')) << what << ": a label's filler dots are no part of its name";
+            EXPECT_FALSE(onThisArea.contains(name)) << what << " twice on one page";
+            onThisArea.append(name);
+            if (const auto* edit = qobject_cast<const TDBEdit*>(widget))
+                names[edit->DataField()] = name;
+        }
+    }
+    EXPECT_GT(controls, 60);
+    const std::pair<const char*, QString> expected[] = {
+        {"KimlikNo", "T.C.Kimlik No"}, {"Adi", QStringLiteral("Adı")}, {"DuzenTarihi", "Düzenle.Tarihi"},
+        {"OkulunIli", QStringLiteral("Okulun İli")}, {"OkulunIlcesi", QStringLiteral("Okulun İlçesi")},
+        {"ValiUnvani1", QStringLiteral("Vali Ünvanı")}, {"EgtMdYrd", QStringLiteral("M.Eğt.Md.Yrd")},
+    };
+    for (const auto& [field, name] : expected)
+        EXPECT_EQ(names[QString::fromLatin1(field)], name) << field;
+}
+
+TEST_P(MainWindow, MessagesNameTheLabelNotTheField)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    students.Append();
+    students.FieldByName("Adi").SetAsString("Ali");
+    students.Post();
+    std::vector<QString> asked;
+    const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
+        asked.push_back(request.Text);
+        return TModalResult::mrOk;
+    });
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const struct {
+        QLineEdit* edit;
+        const char* typed;
+        QString label;
+        const char* field;
+    } cases[] = {
+        {form->DBEdit1, "abc", "T.C.Kimlik No", "KimlikNo"},
+        {form->DBEditDogumTarihi, "31.02.2008", QStringLiteral("Doğum Tarihi"), "DogumTarihi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        asked.clear();
+        QTest::mouseClick(c.edit, Qt::LeftButton);
+        QTest::keyClick(c.edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.typed));
+        try {
+            QTest::keyClick(c.edit, Qt::Key_Tab);
+        } catch (const Exception& error) {
+            asked.push_back(error.Message());  // what the program's error handler shows
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].contains(c.label)) << asked[0].toStdString();
+        EXPECT_FALSE(asked[0].contains(QLatin1StringView(c.field))) << asked[0].toStdString();
+        QTest::keyClick(c.edit, Qt::Key_Escape);
+        students.Cancel();
+    }
 }

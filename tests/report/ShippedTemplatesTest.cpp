@@ -1,13 +1,19 @@
+#include "TableDataSet.h"
 #include "TestSupport.h"
 
 #include "db/fEdbModule.h"
 #include "db/fEdbTables.h"
+#include "platform/report/PreparedPage.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportDataSet.h"
 #include "platform/workbook/XLSWorkbook.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -164,6 +170,54 @@ TEST_F(ShippedTemplates, StudentListHasALinePerStudentAndPageNumbers)
         EXPECT_TRUE(pdf.text.contains(row)) << row.toStdString();
         EXPECT_TRUE(pdf.text.contains(Date(s.belgeTarihi)));
     }
+}
+
+TEST(ShippedTemplateCells, StudentListCellsHoldLongNamesWhole)
+{
+    using enum TFieldType;
+    TableDataSet students(
+        {{"KimlikNo", ftLargeint}, {"Adi", ftString, 30}, {"Soyadi", ftString, 30}, {"BabaAdi", ftString, 30},
+         {"DogumYeri", ftString, 30}, {"DogumTarihi", ftDate}, {"MeslekAlani", ftString, 60},
+         {"MeslekDali", ftString, 60}, {"BelgeNo", ftInteger}, {"BelgeTarihi", ftDate}},
+        {{98765432109LL, QStringLiteral("Ayşe Çağla"), QStringLiteral("Karamanoğlu"), QStringLiteral("Mehmet Ali"),
+          QStringLiteral("Afyonkarahisar"), QDate(2008, 12, 28), QStringLiteral("Elektrik-Elektronik Teknolojileri"),
+          QStringLiteral("Elektrik Tesisatları ve Pano Montörlüğü"), 12345, QDate(2026, 6, 19)},
+         {12345678901LL, QStringLiteral("Şükrü"), QStringLiteral("Işık"), QStringLiteral("Ömer"),
+          QStringLiteral("Iğdır"), QDate(2007, 1, 2), QStringLiteral("Tesisat Teknolojisi ve İklimlendirme"),
+          QStringLiteral("Isıtma ve Doğal Gaz Tesisatı"), 7, QDate(2026, 6, 20)}});
+    TableDataSet parameters({{"OkulunAdi", ftString, 80}, {"OkulunIli", ftString, 30}},
+                            {{School, QStringLiteral("Kahramanmaraş")}});
+    TfrxReport report;
+    report.LoadFromFile(QDir(PARVO_TEMPLATES).filePath("OgrenciListesi.fr3"));
+    TfrxDBDataset table1(QStringLiteral("Table1"), &students, &report);
+    TfrxDBDataset table2(QStringLiteral("Table2"), &parameters, &report);
+    report.AddDataSet(&table1);
+    report.AddDataSet(&table2);
+    ASSERT_TRUE(report.PrepareReport());
+    ASSERT_FALSE(report.PreparedPages().empty());
+
+    // Laid out as the preview on a screen, the JPEG export and a printer or the PDF export lay it out.
+    for (const double dpi : {96.0, 144.0, 300.0, 1200.0}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi");
+        const double scale = dpi / 25.4;
+        int texts = 0;
+        for (const TfrxDrawItem& drawn : report.PreparedPages().front().Items) {
+            const auto* item = std::get_if<TfrxTextItem>(&drawn);
+            if (!item)
+                continue;
+            ++texts;
+            const double padding = TfrxPagePainter::TextPadding * scale;
+            const QRectF room =
+                QRectF(item->Rect.topLeft() * scale, item->Rect.size() * scale).adjusted(padding, 0, -padding, 0);
+            const QRectF needed = QFontMetricsF(TfrxPagePainter::TextFont(item->Font, scale))
+                                      .boundingRect(room, TfrxPagePainter::TextFlags(*item), item->Text);
+            EXPECT_LE(needed.height(), room.height()) << item->Text.toStdString() << " is cut at the bottom";
+            EXPECT_LE(needed.width(), room.width() + 1) << item->Text.toStdString() << " is cut at the side";
+        }
+        EXPECT_GT(texts, 20);
+    }
+    // For a person to look at.
+    EXPECT_EQ(report.ExportToPdf(QCoreApplication::applicationDirPath() + "/../student-list.pdf"), 1);
 }
 
 TEST_F(ShippedTemplates, ToolWritesRtfOrExcelByTheExtension)

@@ -4,6 +4,8 @@ TDBCheckBox::TDBCheckBox(const QString& caption, QWidget* parent) : TDBFieldCont
 {
     setText(caption);
     setAccessibleName(caption);
+    // Also a toggle from outside, as an assistive client's toggle action.
+    connect(this, &QCheckBox::toggled, this, [this] { ValueChanged(); });
 }
 
 void TDBCheckBox::ShowField(const TField* field) { setChecked(field && field->AsBoolean()); }
@@ -12,8 +14,6 @@ void TDBCheckBox::WriteField(TField& field) { field.SetAsBoolean(isChecked()); }
 
 void TDBCheckBox::nextCheckState()
 {
-    if (!Link().Edit())
-        return;
-    QCheckBox::nextCheckState();
-    Link().Modified();
+    if (Link().Edit())
+        QCheckBox::nextCheckState();
 }

@@ -10,9 +10,8 @@
 
 TDBComboBox::TDBComboBox(QWidget* parent) : TDBFieldControl<QComboBox>(parent)
 {
-    // Picking an item is a change; the record was put into edit before the
-    // list opened or the key went through.
-    connect(this, &QComboBox::activated, this, [this] { Link().Modified(); });
+    // Picking an item is a change, also where an assistive client picks it.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { ValueChanged(); });
     SetStyle(TComboBoxStyle::csDropDown);
 }
 
@@ -24,13 +23,13 @@ TComboBoxStyle TDBComboBox::Style() const
 void TDBComboBox::SetStyle(TComboBoxStyle style)
 {
     const bool wasEditable = isEditable();
-    setEditable(style == TComboBoxStyle::csDropDown);
+    ShowingChange([&] { setEditable(style == TComboBoxStyle::csDropDown); });
     if (QLineEdit* edit = lineEdit(); edit && !wasEditable) {
         // Typed texts go into the field, never into the program's list.
         setInsertPolicy(QComboBox::NoInsert);
-        connect(edit, &QLineEdit::textEdited, this, [this] { Link().Modified(); });
+        connect(edit, &QLineEdit::textChanged, this, [this] { ValueChanged(); });
     }
-    ShowField(Field());
+    ShowCurrentField();
     EditingChanged();
 }
 
@@ -54,17 +53,23 @@ void TDBComboBox::SetItems(QStringList items)
         QCollator collator(QLocale(QLocale::Turkish, QLocale::Turkey));
         std::stable_sort(items.begin(), items.end(), collator);
     }
-    clear();
-    addItems(items);
-    ShowField(Field());
+    ShowingChange([&] {
+        clear();
+        addItems(items);
+    });
+    ShowCurrentField();
 }
 
 void TDBComboBox::ShowField(const TField* field)
 {
     const QString text = field ? field->AsString() : QString();
     setCurrentIndex(findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-    if (isEditable())
+    // The same text again would drop the selection a key types over; a
+    // text wider than the box shows from its start.
+    if (isEditable() && currentText() != text) {
         setEditText(text);
+        lineEdit()->setCursorPosition(0);
+    }
 }
 
 void TDBComboBox::WriteField(TField& field) { field.SetEditText(currentText()); }

@@ -11,15 +11,22 @@ constexpr int UnlimitedLength = 32767;
 
 TDBEdit::TDBEdit(QWidget* parent) : TDBFieldControl<QLineEdit>(parent)
 {
-    connect(this, &QLineEdit::textEdited, this, [this] { Link().Modified(); });
+    connect(this, &QLineEdit::textChanged, this, [this] { ValueChanged(); });
     EditingChanged();
 }
 
 void TDBEdit::ShowField(const TField* field)
 {
-    setMaxLength(field && field->DataType() == TFieldType::ftString && field->Size() > 0 ? field->Size()
-                                                                                          : UnlimitedLength);
-    setText(!field ? QString() : Editing() ? field->EditText() : field->AsString());
+    // Setting the same length or text again would drop the selection and
+    // the cursor: a key that puts the record into edit must still type over
+    // the selection.
+    const int length = field && field->DataType() == TFieldType::ftString && field->Size() > 0 ? field->Size()
+                                                                                               : UnlimitedLength;
+    if (maxLength() != length)
+        setMaxLength(length);
+    const QString shown = !field ? QString() : Editing() ? field->EditText() : field->AsString();
+    if (text() != shown)
+        setText(shown);
 }
 
 void TDBEdit::WriteField(TField& field) { field.SetEditText(text()); }

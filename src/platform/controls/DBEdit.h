@@ -4,10 +4,11 @@
 
 #include <QLineEdit>
 
-// A line edit showing one field. Typing puts the record into edit; the text
-// goes into the field when the control is left or the record is posted;
-// Escape brings the field's value back. A string field's size limits the
-// length of the text.
+// A line edit showing one field. Typing (or a text set from outside, as
+// assistive technology does) puts the record into edit; the text goes into
+// the field when the control is left or the record is posted; Escape brings
+// the field's value back. A string field's size limits the length of the
+// text.
 class TDBEdit : public TDBFieldControl<QLineEdit> {
     Q_OBJECT
 

@@ -5,12 +5,14 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 // What every control showing one field shares: the data link, its
-// properties, writing back on leaving the control and Escape undoing what
-// was typed. A derived control shows the field, writes it and says which
-// keys change its value.
+// properties, taking a change however it arrives, writing back on leaving
+// the control and Escape undoing what was typed. A derived control shows
+// the field, writes it, says which keys change its value and calls
+// ValueChanged from its widget's change signals.
 template <class Widget>
 class TDBFieldControl : public Widget {
 public:
@@ -19,6 +21,9 @@ public:
     const QString& DataField() const { return link_->FieldName(); }
     void SetDataField(const QString& fieldName) { link_->SetFieldName(fieldName); }
     TField* Field() const { return link_->Field(); }
+    // The user changed the value here since the field was last shown, and
+    // it has not been written into the field yet.
+    bool Modified() const { return link_->IsModified(); }
 
     // A read-only control shows the field but never changes it.
     bool ReadOnly() const { return link_->ReadOnly(); }
@@ -43,6 +48,45 @@ protected:
     TFieldDataLink& Link() const { return *link_; }
     // Whether the user may change the value right now.
     bool Editing() const { return link_->Editing(); }
+
+    // The widget's value changed, however that came about: typed, picked,
+    // or set from outside, as assistive technology (a screen reader, an
+    // on-screen keyboard, dictation) sets a widget's text or toggles it.
+    // That is a change of the record like typing; where the record cannot
+    // change, the field's value comes back.
+    void ValueChanged()
+    {
+        if (showing_)
+            return;
+        bool editing = false;
+        try {
+            // Entering edit shows the record again, which would drop the
+            // value that has just come in.
+            const QScopedValueRollback keep(keepShown_, true);
+            editing = link_->Edit();
+        } catch (...) {
+            link_->Reset();
+            throw;
+        }
+        if (!editing) {
+            link_->Reset();
+            return;
+        }
+        link_->Modified();
+    }
+
+    // Runs a change of the widget's content that the program makes (showing
+    // the field, filling a list): it is no change of the record.
+    template <class Change>
+    void ShowingChange(Change&& change)
+    {
+        const QScopedValueRollback showing(showing_, true);
+        change();
+    }
+    void ShowCurrentField()
+    {
+        ShowingChange([this] { ShowField(link_->Field()); });
+    }
 
     // Shows the field; null while there is none (no data set, closed).
     virtual void ShowField(const TField* field) = 0;
@@ -84,9 +128,12 @@ private:
         const TField* field = link_->Field();
         if (field && this->accessibleName().isEmpty())
             this->setAccessibleName(field->DisplayLabel());
-        ShowField(field);
+        if (!keepShown_)
+            ShowCurrentField();
         EditingChanged();
     }
 
     TFieldDataLink* link_;
+    bool showing_ = false;    // the program is changing the widget
+    bool keepShown_ = false;  // a change that came in is being taken
 };
