@@ -330,6 +330,9 @@ TEST_P(MainWindow, StudentValuesAreReadableAndGrowWithTheWindow)
         EXPECT_GE(TextRoom(v.edit), v.edit->fontMetrics().horizontalAdvance(v.sample));
         widths.push_back(v.edit->width());
     }
+    // Texts wider than their combo box show from their start.
+    for (const TDBComboBox* combo : {form->DBComboOkullar, form->DBComboAlanlar})
+        EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0) << combo->accessibleName().toStdString();
     const int schoolWidth = form->DBComboOkullar->width();
     form->resize(900, 500);
     QApplication::processEvents();

@@ -64,12 +64,14 @@ void TDBComboBox::ShowField(const TField* field)
 {
     const QString text = field ? field->AsString() : QString();
     setCurrentIndex(findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-    // The same text again would drop the selection a key types over; a
-    // text wider than the box shows from its start.
-    if (isEditable() && currentText() != text) {
+    if (!isEditable())
+        return;
+    // The same text again would drop the selection a key types over.
+    if (currentText() != text)
         setEditText(text);
+    // A text wider than the box shows from its start, unless it is being typed.
+    if (!lineEdit()->hasFocus())
         lineEdit()->setCursorPosition(0);
-    }
 }
 
 void TDBComboBox::WriteField(TField& field) { field.SetEditText(currentText()); }
