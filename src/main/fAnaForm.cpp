@@ -405,7 +405,8 @@ void TAnaForm::DateDir2AfterExecute()
     TEdbModule::CheckDataFolderName(DateDir2->DataDir());
     const TModalResult answer = MessageDlg(this, QStringLiteral("Dikkat"), QStringLiteral("Veritabanı siliniyor...\rVerileri korunsun mu?"),
                                            TMsgDlgType::mtCustom, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel);
-    if (answer != TModalResult::mrYes && answer != TModalResult::mrNo)
+    // Deleting the open database closes its data.
+    if ((answer != TModalResult::mrYes && answer != TModalResult::mrNo) || !SettleTypedRecords())
         return;
     EdbModule->DatabaseDelete(fEdbModule::DbNamePrefix + fEdbModule::DbNameSeparator + DateDir2->DataDir(),
                               answer == TModalResult::mrYes);

@@ -745,8 +745,8 @@ TEST_P(MainWindow, ClosingWhileARecordIsTypedAsksToSaveDropOrStay)
 }
 
 // The commands that close or replace the open data ask the same question
-// before a typed record would be lost: "Dosya Kapat" with each answer, and
-// the repair, which reopens the data afterwards.
+// before a typed record would be lost: "Dosya Kapat" with each answer, the
+// repair, which reopens the data afterwards, and deleting the open database.
 TEST_P(MainWindow, ClosingTheDataWhileARecordIsTypedAsksToSaveDropOrStay)
 {
     Open("2024");
@@ -767,6 +767,8 @@ TEST_P(MainWindow, ClosingTheDataWhileARecordIsTypedAsksToSaveDropOrStay)
         {"Dosya Kapat, Hayır", form->BtnCloseDB, TModalResult::mrNo, false, "Ali"},
         {"Dosya Kapat, Evet", form->BtnCloseDB, TModalResult::mrYes, false, "Ali Can"},
         {"Dosya Bakımı, Evet", form->BtnRepairDB, TModalResult::mrYes, true, "Ali Can Can"},
+        {"Veritabanı Sil of the open database, its files kept", form->BtnDeleteDB, TModalResult::mrYes, false,
+         "Ali Can Can Can"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -787,6 +789,10 @@ TEST_P(MainWindow, ClosingTheDataWhileARecordIsTypedAsksToSaveDropOrStay)
             ++questions;
             return c.answer;
         });
+        if (c.command == form->BtnDeleteDB) {
+            form->BtnDeleteDB->setEnabled(true);
+            WhenShown(form->DateDir2->Form(), [&] { QTest::mouseClick(form->DateDir2->ButtonOk(), Qt::LeftButton); });
+        }
         QTest::mouseClick(c.command, Qt::LeftButton);
         EXPECT_EQ(questions, 1);
         EXPECT_EQ(students.Active(), c.dataStays);
