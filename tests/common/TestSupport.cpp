@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -54,4 +56,15 @@ QStringList PdfPageTexts(const QString& pdf)
     for (QString& page : pages)
         page = page.simplified();
     return pages;
+}
+
+QByteArray FilledPicture(QSize size, QColor color, const char* format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,6 +28,9 @@ QString RunProgram(const QString& program, const QStringList& arguments);
 // The text of each page of a PDF file (pdftotext), runs of blanks and line
 // breaks as single blanks.
 QStringList PdfPageTexts(const QString& pdf);
+
+// A picture of one colour, encoded as `format` ("PNG", "JPG", "BMP").
+QByteArray FilledPicture(QSize size, QColor color, const char* format);
 
 #include <ostream>
 

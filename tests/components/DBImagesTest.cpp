@@ -31,17 +31,6 @@ protected:
     void InternalDelete(const QVariantList&) override {}
 };
 
-QByteArray Encoded(const char* format, QSize size = {40, 20})
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 struct Bound {
     Photos data;
     TDataSource source;
@@ -99,7 +88,7 @@ TEST(DBImages, TargetRectangles)
 
 TEST(DBImages, ShowsTheFieldsPicture)
 {
-    Bound bound({{1, Encoded("JPG")}, {2, QVariant()}, {3, Encoded("BMP")}, {4, QByteArray("\xD7\xCD\xC6\x9A\x00\x00", 6)}});
+    Bound bound({{1, FilledPicture({40, 20}, Qt::darkCyan, "JPG")}, {2, QVariant()}, {3, FilledPicture({40, 20}, Qt::darkCyan, "BMP")}, {4, QByteArray("\xD7\xCD\xC6\x9A\x00\x00", 6)}});
     TDBImages& control = bound.control;
     EXPECT_EQ(control.Picture().Kind, TGraphic::gkJpeg);
     EXPECT_EQ(control.Picture().Image.size(), QSize(40, 20));
@@ -139,9 +128,9 @@ TEST(DBImages, ShowsTheFieldsPicture)
 TEST(DBImages, LoadsAndSavesFiles)
 {
     TestFolder folder;
-    const QByteArray jpeg = Encoded("JPG");
+    const QByteArray jpeg = FilledPicture({40, 20}, Qt::darkCyan, "JPG");
     folder.Write("foto.jpeg", jpeg);
-    folder.Write("resim.png", Encoded("PNG", {8, 6}));
+    folder.Write("resim.png", FilledPicture({8, 6}, Qt::darkCyan, "PNG"));
     folder.Write("bozuk.png", "not a picture");
     Bound bound({{1, QVariant()}});
     TDBImages& control = bound.control;
@@ -173,7 +162,7 @@ TEST(DBImages, LoadsAndSavesFiles)
     // A data set that cannot be edited takes nothing.
     bound.data.canModify = false;
     control.SaveOriginal = true;
-    folder.Write("baska.jpg", Encoded("JPG", {5, 5}));
+    folder.Write("baska.jpg", FilledPicture({5, 5}, Qt::darkCyan, "JPG"));
     control.LoadFromFile(folder.Path("baska.jpg"));
     EXPECT_EQ(bound.data.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(bound.data.FieldByName("Resim").AsBytes(), jpeg);
@@ -182,9 +171,9 @@ TEST(DBImages, LoadsAndSavesFiles)
 TEST(DBImages, AFileItCannotShowLeavesTheFieldAsItWas)
 {
     TestFolder folder;
-    const QByteArray jpeg = Encoded("JPG");
+    const QByteArray jpeg = FilledPicture({40, 20}, Qt::darkCyan, "JPG");
     folder.Write("metin.jpg", "Bu bir resim değil.");
-    folder.Write("resim.png", Encoded("PNG"));
+    folder.Write("resim.png", FilledPicture({40, 20}, Qt::darkCyan, "PNG"));
     folder.Write("bozuk.jpg", jpeg.left(20) + QByteArray(300, 'x'));
     folder.Write("bos.jpg", {});
     for (const bool original : {true, false}) {
@@ -205,7 +194,7 @@ TEST(DBImages, AFileItCannotShowLeavesTheFieldAsItWas)
 TEST(DBImages, ABitmapOfAGraphicFieldIsSavedAsABitmapFile)
 {
     TestFolder folder;
-    const QByteArray bitmap = Encoded("BMP", {12, 8});
+    const QByteArray bitmap = FilledPicture({12, 8}, Qt::darkCyan, "BMP");
     QByteArray header("\x01\x00\x00\x01\x00\x00\x00\x00", 8);
     qToLittleEndian<quint32>(static_cast<quint32>(bitmap.size()), header.data() + 4);
     Bound bound({{1, header + bitmap}, {2, bitmap}});
@@ -221,8 +210,8 @@ TEST(DBImages, ABitmapOfAGraphicFieldIsSavedAsABitmapFile)
 TEST(DBImages, DamagedPicturesShowThePlaceholder)
 {
     std::mt19937 random(3);
-    const QByteArray jpeg = Encoded("JPG", {64, 48});
-    const QByteArray bitmap = Encoded("BMP", {64, 48});
+    const QByteArray jpeg = FilledPicture({64, 48}, Qt::darkCyan, "JPG");
+    const QByteArray bitmap = FilledPicture({64, 48}, Qt::darkCyan, "BMP");
     std::vector<QVariantList> rows;
     for (int i = 0; i < 300; ++i) {
         const QByteArray& source = i % 2 ? jpeg : bitmap;

@@ -523,30 +523,14 @@ TEST(Photos, FileExtensionsByLeadingBytes)
         EXPECT_EQ(TAnaForm::PhotoFileExt(c.photo), c.extension) << c.photo.toHex().toStdString();
 }
 
-namespace {
-
-// A picture of one colour in a format Qt writes ("JPG", "BMP").
-QByteArray Encoded(const char* format, QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-}  // namespace
-
 TEST_P(MainWindow, PhotosGoOutAndComeBackByIdentityNumber)
 {
     form->ResimDblClick();  // no database open: nothing happens (no dialog waits)
     Open("2024");
     const QString dataFolder = form->DateDir1->DataPath();
     QDir().mkpath(dataFolder);
-    const QByteArray jpeg = Encoded("JPG", {30, 40});
-    const QByteArray bitmap = Encoded("BMP", {12, 8});
+    const QByteArray jpeg = FilledPicture({30, 40}, Qt::darkCyan, "JPG");
+    const QByteArray bitmap = FilledPicture({12, 8}, Qt::darkCyan, "BMP");
     TEDBQuery& students = *form->QueryOgrenciler;
     TEDBQuery& photos = *form->QueryResimler;
     for (const auto& [number, photo] : {std::pair{12345678LL, jpeg}, std::pair{22222222LL, QByteArray()},
@@ -826,7 +810,7 @@ protected:
     // A JPEG file of a size of its own, so that the photos tell apart.
     QByteArray PhotoFile(const QString& name, QSize size)
     {
-        folder.Write(name, Encoded("JPG", size));
+        folder.Write(name, FilledPicture(size, Qt::darkCyan, "JPG"));
         names[folder.Read(name)] = name;
         return folder.Read(name);
     }
@@ -957,7 +941,7 @@ TEST_P(PhotoPage, AFileThatIsNoPictureKeepsTheEarlierPhoto)
 
 TEST_P(PhotoPage, SavedBitmapsOfAGraphicFieldAreBitmapFiles)
 {
-    const QByteArray bitmap = Encoded("BMP", {24, 16});
+    const QByteArray bitmap = FilledPicture({24, 16}, Qt::darkCyan, "BMP");
     QByteArray header("\x01\x00\x00\x01\x00\x00\x00\x00", 8);
     qToLittleEndian<quint32>(static_cast<quint32>(bitmap.size()), header.data() + 4);
 

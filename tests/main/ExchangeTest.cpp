@@ -639,15 +639,7 @@ TEST_P(Exchange, LongCommandsKeepTheirDataWhileTheWindowIsUsed)
 
 TEST_P(Exchange, ThePhotoSizeFollowsThePictureShownAfterTheLongCommands)
 {
-    const auto jpeg = [](QSize size) {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPG");
-        return bytes;
-    };
+    const auto jpeg = [](QSize size) { return FilledPicture(size, Qt::darkCyan, "JPG"); };
     AddStudent({{"KimlikNo", 11111111111LL}}, jpeg({30, 40}));
     AddStudent({{"KimlikNo", 22222222222LL}}, jpeg({20, 10}));
     ASSERT_EQ(form->LabelPicInfo->text(), "20 x 10 Piksel");

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "TableDataSet.h"
+#include "TestSupport.h"
 
 #include "platform/report/ReportObjects.h"
 
-#include <QBuffer>
-#include <QImage>
 
 #include <memory>
 
@@ -23,18 +22,6 @@ inline std::unique_ptr<TableDataSet> Photos(const QByteArray& photo)
 {
     return std::make_unique<TableDataSet>(std::vector<TDataSet::TFieldDef>{{"Resim", TFieldType::ftBlob}},
                                           std::vector<QVariantList>{{photo}});
-}
-
-// A picture of one colour, encoded as `format` ("PNG", "JPEG").
-inline QByteArray FilledPicture(QSize size, QColor color, const char* format)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 inline std::unique_ptr<TfrxMemoView> Memo(const QString& text, double top = 0)
