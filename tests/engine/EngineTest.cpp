@@ -94,6 +94,38 @@ TEST_P(EngineTest, DatabaseOpensInTheCatalogsOwnSpelling)
     QSqlDatabase::removeDatabase(admin);
 }
 
+// Folder names of Turkish letters take two bytes a letter: a catalog name
+// of 40 letters can be longer than the 63 bytes a server keeps of a name.
+// Two such names must never share one database: on the server a name it
+// would cut short is refused, with nothing made; one that fits works.
+TEST_P(EngineTest, LongNamesNeverShareADatabase)
+{
+    const QString stem = QStringLiteral("Parvolenkaæ2024æ") + QString(23, u'Ğ');  // 64 bytes
+    const QString first = stem + u'A';
+    const QString second = stem + u'B';
+    const auto make = [&](const QString& name) { return ErrorCodeOf([&] { NewDatabase(name, name); }); };
+    if (Remote()) {
+        for (const QString& name : {first, second})
+            EXPECT_EQ(make(name), EEDBError::Constraint) << name.toUtf8().size() << " bytes";
+        EXPECT_TRUE(Column(Catalog().Execute(QStringLiteral("SELECT Name FROM Databases"))).isEmpty());
+        const QString fits = QStringLiteral("Parvolenkaæ2024æ") + QString(22, u'Ğ') + u'A';  // 63 bytes
+        ASSERT_EQ(make(fits), 0);
+        TEDBDatabase& made = *session->findChildren<TEDBDatabase*>().back();
+        Run(made, StudentsTableSql);
+        EXPECT_TRUE(Column(Run(made, QStringLiteral("SELECT Adi FROM OgrenciBilgileri"))).isEmpty());
+        return;
+    }
+    ASSERT_EQ(make(first), 0);
+    ASSERT_EQ(make(second), 0);
+    const auto databases = session->findChildren<TEDBDatabase*>();
+    TEDBDatabase& one = *databases.at(databases.size() - 2);
+    TEDBDatabase& other = *databases.back();
+    Run(one, StudentsTableSql);
+    Run(one, QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES ('Ali')"));
+    Run(other, StudentsTableSql);
+    EXPECT_TRUE(Column(Run(other, QStringLiteral("SELECT Adi FROM OgrenciBilgileri"))).isEmpty());
+}
+
 TEST_P(EngineTest, TablesKeepTheirTypesVersionsAndSizes)
 {
     TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));

@@ -25,6 +25,10 @@ private:
     bool released_ = false;
 };
 
+// The server keeps the first 63 bytes of a name and drops the rest without
+// an error, so two longer names could end up as one schema.
+constexpr qsizetype MaxSchemaNameBytes = 63;
+
 }  // namespace
 
 RemoteBackend::RemoteBackend(RemoteServer server) : server_(std::move(server))
@@ -103,6 +107,12 @@ void RemoteBackend::CreateDatabase(const CreateDatabaseStatement& statement)
 {
     if (EntryOf(statement.Name))
         throw EEDBError(EEDBError::AlreadyExists, QStringLiteral("'%1' veritabanı zaten var.").arg(statement.Name));
+    if (statement.Name.toUtf8().size() > MaxSchemaNameBytes)
+        throw EEDBError(EEDBError::Constraint,
+                        QStringLiteral("'%1' veritabanı adı sunucu için çok uzun (Türkçe harfler iki bayt sayılır, en çok "
+                                       "%2 bayt). Daha kısa bir klasör adı seçiniz.")
+                            .arg(statement.Name)
+                            .arg(MaxSchemaNameBytes));
     catalog_->InTransactionDo([&] {
         catalog_->RunNative(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + QuoteSqlName(statement.Name));
         AddCatalogRow(statement.Name, statement.Path);
