@@ -199,6 +199,10 @@ TEST_P(EngineTest, TurkishTextComparesWithoutRegardToCase)
     EXPECT_EQ(Column(Run(db, QStringLiteral("SELECT Adi FROM OgrenciBilgileri WHERE Adi <> 'ali' ORDER BY Adi"))),
               QStringList({"Cem", QStringLiteral("Çağrı"), "deniz", "Ilgaz", QStringLiteral("IŞIK"), QStringLiteral("İsmail")}));
     EXPECT_EQ(Run(db, QStringLiteral("SELECT DISTINCT Adi FROM OgrenciBilgileri WHERE Adi LIKE 'al%'")).Rows.size(), 1u);
+    // Without ESCAPE no character escapes: a backslash is itself on every backend.
+    Run(db, QStringLiteral("INSERT INTO OgrenciBilgileri (Adi) VALUES ('Ali\\Veli')"));
+    EXPECT_EQ(names(QStringLiteral("Adi LIKE 'ali\\%'")), QStringList({QStringLiteral("Ali\\Veli")}));
+    EXPECT_EQ(names(QStringLiteral("Adi LIKE 'ali!%' ESCAPE '!'")), QStringList());
 
     // Empty values sort first on every backend, last when descending.
     Run(db, QStringLiteral("INSERT INTO OgrenciBilgileri (Soyadi) VALUES ('Boş')"));

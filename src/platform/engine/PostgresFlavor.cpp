@@ -146,7 +146,9 @@ QStringList PostgresFlavor::ServerObjectsSql()
     return {
         QStringLiteral("CREATE COLLATION IF NOT EXISTS public.trk_ci "
                        "(provider = icu, locale = 'tr-TR-u-ks-level2', deterministic = false)"),
-        QStringLiteral("CREATE OR REPLACE FUNCTION public.trk_like(a text, b text, e text DEFAULT '\\') "
+        // Without an ESCAPE clause no character escapes, as on the local engine
+        // (the server's own LIKE would take a backslash as its escape).
+        QStringLiteral("CREATE OR REPLACE FUNCTION public.trk_like(a text, b text, e text DEFAULT '') "
                        "RETURNS boolean LANGUAGE sql IMMUTABLE AS "
                        "$$ SELECT lower(a COLLATE \"tr-TR-x-icu\") LIKE lower(b COLLATE \"tr-TR-x-icu\") ESCAPE e $$"),
     };
