@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -142,6 +147,65 @@ TEST(ReportOutput, PicturesPaintOrLeaveAnEmptyFrame)
             EXPECT_EQ(centre, QColor(Qt::white));
             EXPECT_LT(leftEdge.lightness(), 200);  // the empty frame, a thin grey line at this scale
         }
+    }
+}
+
+// A template's own pictures are files beside it. A template that travels
+// between schools may name anything: only regular files inside its folder
+// and of a sane size are read; the rest prints an empty frame with a warning,
+// and nothing blocks or fills the memory.
+TEST(ReportOutput, TemplatePicturesAreOnlyFilesInsideTheTemplatesFolder)
+{
+    TestFolder outside;
+    outside.Write("gizli.jpg", FilledPicture({20, 20}, Qt::red, "JPG"));
+    TestFolder folder;
+    QDir().mkpath(folder.Path("sablon"));
+    const QString templates = folder.Path("sablon/");
+    folder.Write("sablon/logo.jpg", FilledPicture({20, 20}, Qt::red, "JPG"));
+    folder.Write("sablon/buyuk.jpg", QByteArray(17 * 1024 * 1024, 'x'));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(templates + "boru.jpg").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(outside.Path("gizli.jpg"), templates + "baglanti.jpg"));
+    const struct {
+        const char* name;
+        QString fileName;
+        bool painted;
+    } cases[] = {
+        {"a picture beside the template", "logo.jpg", true},
+        {"climbing out", "../../" + QFileInfo(outside.Path("gizli.jpg")).absoluteFilePath().mid(1), false},
+        {"a full path outside", outside.Path("gizli.jpg"), false},
+        {"a link leading outside", "baglanti.jpg", false},
+        {"a device", "/dev/zero", false},
+        {"a pipe", "boru.jpg", false},
+        {"larger than any picture", "buyuk.jpg", false},
+        {"a folder", ".", false},
+    };
+    constexpr double scale = 4;  // pixels per mm
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report;
+        TfrxReportPage page = SmallPage(50, true);
+        auto picture = std::make_unique<TfrxPictureView>();
+        picture->Name = QStringLiteral("Logo");
+        picture->Left = 50;
+        picture->Top = 5;
+        picture->Width = picture->Height = 30;
+        picture->FileName = c.fileName;
+        page.Bands[0].Objects.push_back(std::move(picture));
+        report.Pages().push_back(std::move(page));
+        report.SetFileName(templates + "sablon.fr3");
+        auto students = Students(1);
+        TfrxDBDataset table1(QStringLiteral("Table1"), students.get());
+        report.AddDataSet(&table1);
+
+        ASSERT_TRUE(report.PrepareReport());
+        QImage image(400, 240, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        report.DrawPage(0, painter, scale);
+        painter.end();
+        const QColor centre = image.pixelColor(QPointF(70 * scale, 25 * scale).toPoint());
+        EXPECT_EQ(centre.red() > 200 && centre.green() < 60, c.painted);
+        EXPECT_EQ(report.Warnings().isEmpty(), c.painted) << report.Warnings().join(u'\n').toStdString();
     }
 }
 

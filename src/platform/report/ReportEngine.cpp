@@ -1,7 +1,5 @@
 #include "ReportEngine.h"
-
-#include <QDir>
-#include <QFile>
+#include "TemplateFiles.h"
 
 namespace {
 
@@ -194,12 +192,10 @@ QByteArray TfrxReportEngine::PictureOf(const TfrxPictureView& picture)
     const auto cached = files_.constFind(picture.FileName);
     if (cached != files_.constEnd())
         return *cached;
-    QFile file(QDir(folder_).filePath(picture.FileName));
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    else
-        Warn(QStringLiteral("%1: \"%2\" resim dosyası okunamadı").arg(picture.Name, file.fileName()));
+    QString problem;
+    const QByteArray bytes = ReadTemplateFile(folder_, picture.FileName, problem);
+    if (!problem.isEmpty())
+        Warn(QStringLiteral("%1: resim %2").arg(picture.Name, problem));
     files_.insert(picture.FileName, bytes);
     return bytes;
 }
