@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QUrl>
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -146,6 +147,53 @@ TEST_P(Exchange, CsvQuotesWhatNeedsItAndWritesPhotosAsBase64)
     EXPECT_TRUE(second.endsWith(";22222222;Şükrü;Işık;;;;;;;;;2;;;;;0;\r")) << second.toStdString();
     EXPECT_TRUE(lines[2].contains("\xDE\xFC\x6B\x72\xFC")) << "Turkish letters in Windows-1254";
     EXPECT_EQ(form->QueryOgrenciler->RecNo(), 2) << "the students query stays on its last record";
+}
+
+namespace {
+
+// The resident memory of this process, and its peak since the last reset
+// (Linux: /proc/self/status in kB; writing 5 to clear_refs resets the peak).
+qint64 MemoryKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+bool ResetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+}  // namespace
+
+// The file is written as the students are read: memory stays near one
+// student's line, whatever the size of the file.
+TEST_P(Exchange, CsvExportStreamsTheFile)
+{
+    const int Students = 24;
+    const QByteArray photo(1024 * 1024, 'x');
+    for (int index = 1; index <= Students; ++index)
+        AddStudent({{"KimlikNo", 10000000000LL + index}, {"Adi", QStringLiteral("Öğrenci %1").arg(index)}}, photo);
+    const QString file = folder.Path("buyuk.csv");
+    const auto choose = Choose(file);
+    if (!ResetPeakMemory() || MemoryKb("VmHWM:") < 0)
+        GTEST_SKIP() << "the peak resident memory cannot be read here";
+    const qint64 before = MemoryKb("VmRSS:");
+    form->BtnSaveToFileClick();
+    const qint64 grown = MemoryKb("VmHWM:") - before;
+
+    const qint64 fileKb = QFileInfo(file).size() / 1024;
+    EXPECT_GT(fileKb, Students * 1300) << "Base64 makes each photo a third larger";
+    // Holding the file's lines took more than three times its size.
+    EXPECT_LT(grown, fileKb) << "peak grew by " << grown << " kB for a file of " << fileKb << " kB";
+    EXPECT_EQ(TestFolder::ReadFile(file).count('\n'), Students + 1);
 }
 
 TEST_P(Exchange, CsvOpensInCalcWithTheRightColumns)

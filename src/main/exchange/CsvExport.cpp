@@ -23,15 +23,36 @@ bool IsBinaryKind(const TField& field)
     return field.DataType() == TFieldType::ftBlob || field.DataType() == TFieldType::ftMemo;
 }
 
-void SaveLines(const QStringList& lines, const QString& fileName)
-{
-    QSaveFile file(fileName);
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += CodePage::ToAnsi(line) + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(fileName, file.errorString()));
-}
+// The export file: each line goes out in the ANSI code page as soon as it
+// is made, so that memory stays near one line; the file replaces an older
+// one of its name only when committed.
+class TCsvFile {
+public:
+    explicit TCsvFile(const QString& fileName) : file_(fileName)
+    {
+        if (!file_.open(QIODevice::WriteOnly))
+            Fail();
+    }
+    void WriteLine(const QString& line)
+    {
+        const QByteArray bytes = CodePage::ToAnsi(line) + "\r\n";
+        if (file_.write(bytes) != bytes.size())
+            Fail();
+    }
+    void Commit()
+    {
+        if (!file_.commit())
+            Fail();
+    }
+
+private:
+    [[noreturn]] void Fail() const
+    {
+        throw EFileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(file_.fileName(), file_.errorString()));
+    }
+
+    QSaveFile file_;
+};
 
 }  // namespace
 
@@ -58,7 +79,7 @@ void TAnaForm::BtnSaveToFileClick()
     if (chosen.isEmpty())
         return;
 
-    QStringList lines;
+    TCsvFile out(chosen.first());
     QStringList fields;
     TLongCommand busy(*this);
     busy.PumpNow();
@@ -69,14 +90,14 @@ void TAnaForm::BtnSaveToFileClick()
                 fields.append(field->FieldName());
             for (int index = 1; index < fieldCount(*QueryResimler); ++index)
                 fields.append(QueryResimler->Fields().at(static_cast<std::size_t>(index))->FieldName());
-            lines.append(DelimitedText(fields, u';'));
+            out.WriteLine(DelimitedText(fields, u';'));
             for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
                 busy.Pump();
                 fields.clear();
                 AddFieldTexts(*QueryOgrenciler, 0, fieldCount(*QueryOgrenciler) - 1, fields);
                 AddFieldTexts(*QueryResimler, 1, fieldCount(*QueryResimler) - 1, fields);
-                lines.append(DelimitedText(fields, u';'));
+                out.WriteLine(DelimitedText(fields, u';'));
             }
         },
-        [&] { SaveLines(lines, chosen.first()); });
+        [&] { out.Commit(); });
 }
