@@ -54,7 +54,7 @@ TDbSettings::TDbSettings(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Veritabanı Ayarı"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(323, 240);
+    setFixedSize(323, 294);
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor(221, 238, 255));
@@ -82,17 +82,24 @@ TDbSettings::TDbSettings(QWidget* parent) : QDialog(parent)
     ComboDataRootDir = NewCombo(this, QStringLiteral("Data Kök Dizini"), {101, 93, 85, 21}, valueItems);
     NewLabel(this, QStringLiteral("Her yerde aynı olmalıdır"), 192, 96);
     EditDataRootDir = Place(new QLineEdit(this), QStringLiteral("Data Kök Dizini"), {8, 120, 311, 21});
+    NewLabel(this, QStringLiteral("Sunucu Şifreleme"), 12, 150);
+    ComboSslMode = NewCombo(this, QStringLiteral("Sunucu Şifreleme (TLS)"), {101, 147, 216, 21},
+                            {QStringLiteral("Kapalı"), QStringLiteral("Sunucu isterse"), QStringLiteral("Zorunlu"),
+                             QStringLiteral("Zorunlu, sertifika doğrulanır")});
+    NewLabel(this, QStringLiteral("CA Sertifikası"), 12, 177);
+    EditSslRootCert = Place(new QLineEdit(this), QStringLiteral("CA Sertifika Dosyası"), {101, 174, 216, 21});
+    EditSslRootCert->setPlaceholderText(QStringLiteral("doğrulama için sertifika dosyası"));
 
     auto* copyNote = Place(new QLabel(QStringLiteral("Ayar dosyasını, programın yüklendiği her yere kopyalayınız:"), this),
-                           QStringLiteral("Ayar dosyası"), {8, 147, 311, 13});
+                           QStringLiteral("Ayar dosyası"), {8, 201, 311, 13});
     copyNote->setStyleSheet(QStringLiteral("color: red"));
-    LabelFileName = Place(new QLabel(this), QStringLiteral("Ayar dosyası yolu"), {8, 163, 311, 40});
+    LabelFileName = Place(new QLabel(this), QStringLiteral("Ayar dosyası yolu"), {8, 217, 311, 40});
     LabelFileName->setStyleSheet(QStringLiteral("color: blue; font-weight: bold"));
     LabelFileName->setWordWrap(true);
     LabelFileName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    BtnKaydet = Place(new QPushButton(QStringLiteral("Kaydet"), this), QStringLiteral("Kaydet"), {65, 207, 75, 25});
-    BtnVazgec = Place(new QPushButton(QStringLiteral("Vazgeç"), this), QStringLiteral("Vazgeç"), {186, 207, 75, 25});
+    BtnKaydet = Place(new QPushButton(QStringLiteral("Kaydet"), this), QStringLiteral("Kaydet"), {65, 261, 75, 25});
+    BtnVazgec = Place(new QPushButton(QStringLiteral("Vazgeç"), this), QStringLiteral("Vazgeç"), {186, 261, 75, 25});
     BtnKaydet->setDefault(true);
 
     // Only the user's choices run the handlers, not the program's selections.
@@ -116,6 +123,8 @@ void TDbSettings::FormCreate()
     EditServerIP->setText(ServerIP);
     EditServerPort->setText(QString::number(ServerPort));
     EditDataRootDir->setText(DbRootDir);
+    ComboSslMode->setCurrentIndex(std::max<int>(0, SslModes.indexOf(SslMode)));
+    EditSslRootCert->setText(SslRootCert);
     ComboConnectDB->setCurrentIndex(Stored);
     for (QComboBox* combo : {ComboServerIP, ComboServerPort, ComboDataRootDir})
         combo->setCurrentIndex(StoredValue);
@@ -194,6 +203,8 @@ void TDbSettings::BtnKaydetClick()
     ServerIP = EditServerIP->text();
     ServerPort = EditServerPort->text().toInt();
     DbRootDir = EditDataRootDir->text();
+    SslMode = SslModes.at(ComboSslMode->currentIndex());
+    SslRootCert = EditSslRootCert->text().trimmed();
     EdbModule->SaveDatabaseSettings();
     accept();
 }

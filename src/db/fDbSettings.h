@@ -28,6 +28,8 @@ public:
     QLineEdit* EditServerPort;
     QComboBox* ComboDataRootDir;
     QLineEdit* EditDataRootDir;
+    QComboBox* ComboSslMode;   // the items of fEdbModule::SslModes, in their order
+    QLineEdit* EditSslRootCert;
     QLabel* LabelFileName;
     QPushButton* BtnKaydet;
     QPushButton* BtnVazgec;

@@ -86,6 +86,10 @@ void TEdbModule::LoadDatabaseSettings()
     DbOldChars = ini.ReadString(section, key("DbOldChars", "DbOldChars"), DbOldChars);
     DbNewChars = ini.ReadString(section, key("DbNewChars", "DbNewChars"), DbNewChars);
     HostName = ini.ReadString(section, key("HostName", "HostName"), QString());
+    // A mode the connection does not know is kept, and refused with its name
+    // when the server is reached, rather than quietly weakened.
+    SslMode = ini.ReadString(Section, QStringLiteral("SslMode"), DefaultSslMode);
+    SslRootCert = ini.ReadString(Section, QStringLiteral("SslRootCert"), QString());
     if (oldLayout)
         SaveDatabaseSettings();  // the old section stays as it was
 }
@@ -102,6 +106,8 @@ void TEdbModule::SaveDatabaseSettings()
     ini.WriteString(Section, QStringLiteral("DbOldChars"), DbOldChars);
     ini.WriteString(Section, QStringLiteral("DbNewChars"), DbNewChars);
     ini.WriteString(Section, QStringLiteral("HostName"), HostName);
+    ini.WriteString(Section, QStringLiteral("SslMode"), SslMode);
+    ini.WriteString(Section, QStringLiteral("SslRootCert"), SslRootCert);
 }
 
 void TEdbModule::UpdateDatabaseSettings()
@@ -113,6 +119,8 @@ void TEdbModule::UpdateDatabaseSettings()
     DBSession1->RemotePort = ServerPort;
     DBSession1->RemoteHost = HostName;
     DBSession1->LoginPassword = LoginPassword;
+    DBSession1->SslMode = SslMode;
+    DBSession1->SslRootCert = SslRootCert;
     DBSession1->LocalConfigMemory = UseMemConfig;
     DBEngine1->ConfigMemory = UseMemConfig;
     DBEngine1->CharacterSet = UseUniCharSet ? TEDBEngine::csUnicode : TEDBEngine::csAnsi;

@@ -28,6 +28,13 @@ inline QString ServerIP = DefaultServerIP;
 inline int ServerPort = DefaultServerPort;
 inline QString DbRootDir;                    // root folder as the server sees it, ending in a separator
 inline QString HostName;
+// TLS of a server connection (libpq's sslmode) and, for "verify-full", the
+// file of the certificate authority that signed the server's certificate.
+inline const QStringList SslModes{QStringLiteral("disable"), QStringLiteral("prefer"), QStringLiteral("require"),
+                                  QStringLiteral("verify-full")};
+inline const QString DefaultSslMode = QStringLiteral("prefer");
+inline QString SslMode = DefaultSslMode;
+inline QString SslRootCert;
 inline bool UseMemConfig = true;
 inline bool UseUniCharSet = false;
 inline QString DbOldChars = QStringLiteral("çğışÇĞİŞ:.()[]&+%");

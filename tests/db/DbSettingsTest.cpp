@@ -54,7 +54,7 @@ TEST_F(SettingsDialog, ShowsTheStoredSettings)
     dialog.show();
     dialog.adjustSize();
     const QImage shot = dialog.grab().toImage();
-    EXPECT_EQ(shot.size(), QSize(323, 240));
+    EXPECT_EQ(shot.size(), QSize(323, 294));
     EXPECT_EQ(shot.pixelColor(5, 5), QColor(221, 238, 255));
     shot.save(QCoreApplication::applicationDirPath() + "/settings-dialog.png");
 }
@@ -152,4 +152,31 @@ TEST_F(SettingsDialog, EnterSavesTheTextAsLeavingTheEditWouldTidyIt)
         EXPECT_EQ(ini.ReadString("ElevateDB", "DbRootDir", ""), QString::fromUtf8(c.savedRoot));
         EXPECT_EQ(ini.ReadInteger("ElevateDB", "ServerPort", 0), c.savedPort);
     }
+}
+
+// The server connection's TLS: chosen in the dialog with the keyboard, kept
+// in Database.ini, read back by the next start and handed to the session.
+TEST_F(SettingsDialog, ServerEncryptionIsChosenKeptAndHandedToTheSession)
+{
+    EXPECT_EQ(fEdbModule::SslMode, QStringLiteral("prefer")) << "the default";
+    TDbSettings dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(dialog.ComboSslMode->currentText(), QStringLiteral("Sunucu isterse"));
+    dialog.ComboSslMode->setFocus();
+    QTest::keyClick(dialog.ComboSslMode, Qt::Key_End);  // the last item: verify the server's certificate
+    dialog.EditSslRootCert->setFocus();
+    QTest::keyClicks(dialog.EditSslRootCert, QStringLiteral("/etc/okul/kok ca.pem"));
+    QTest::mouseClick(dialog.BtnKaydet, Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+    const TIniFile ini(folder.Path("Database.ini"));
+    EXPECT_EQ(ini.ReadString("ElevateDB", "SslMode", ""), QStringLiteral("verify-full"));
+    EXPECT_EQ(ini.ReadString("ElevateDB", "SslRootCert", ""), QStringLiteral("/etc/okul/kok ca.pem"));
+    fEdbModule::SslMode.clear();
+    module->LoadDatabaseSettings();
+    module->UpdateDatabaseSettings();
+    EXPECT_EQ(module->DBSession1->SslMode, QStringLiteral("verify-full"));
+    EXPECT_EQ(module->DBSession1->SslRootCert, QStringLiteral("/etc/okul/kok ca.pem"));
 }

@@ -87,7 +87,7 @@ TEST(DatabaseSettings, LoadsConvertsAndSaves)
         if (!fileExists)
             continue;
         const TIniFile ini(folder.Path("Database.ini"));
-        EXPECT_EQ(ini.ReadSection("ElevateDB").size() == 9, c.rewritten);
+        EXPECT_EQ(ini.ReadSection("ElevateDB").size() == 11, c.rewritten);
         if (c.rewritten) {
             EXPECT_EQ(ini.ReadString("ElevateDB", "DbRootDir", ""), "D:\\Data\\");
             EXPECT_EQ(ini.ReadString("Database", "RootDir", ""), "D:\\Data") << "the old section stays";

@@ -126,6 +126,33 @@ TEST_P(EngineTest, LongNamesNeverShareADatabase)
     EXPECT_TRUE(Column(Run(other, QStringLiteral("SELECT Adi FROM OgrenciBilgileri"))).isEmpty());
 }
 
+// The connection to the server encrypts as asked. The test server offers no
+// TLS: "prefer" falls back to plain, "require" refuses to go on without it,
+// and a mode the connection does not know is named, never weakened.
+TEST_P(EngineTest, ServerConnectionsUseTheChosenEncryption)
+{
+    if (!Remote())
+        GTEST_SKIP() << "local databases have no connection to encrypt";
+    const auto connectWith = [&](const QString& mode, const QString& certificate = {}) {
+        session->Close();
+        session->SslMode = mode;
+        session->SslRootCert = certificate;
+        try {
+            Catalog();
+            return QString();
+        } catch (const EEDBError& error) {
+            EXPECT_EQ(error.ErrorCode(), EEDBError::Connection);
+            return error.Message();
+        }
+    };
+    EXPECT_EQ(connectWith(QStringLiteral("prefer")), QString());
+    EXPECT_EQ(connectWith(QStringLiteral("disable")), QString());
+    EXPECT_TRUE(connectWith(QStringLiteral("require")).contains(QStringLiteral("SSL"), Qt::CaseInsensitive));
+    EXPECT_TRUE(connectWith(QStringLiteral("verify-full"), QStringLiteral("/yok/kök ca.pem")).contains(QStringLiteral("SSL"), Qt::CaseInsensitive));
+    EXPECT_TRUE(connectWith(QStringLiteral("prefer sslmode=disable")).contains(QStringLiteral("bilinmeyen")));
+    EXPECT_TRUE(connectWith(QStringLiteral("verify-full"), QStringLiteral("a;sslmode=disable")).contains(QStringLiteral("\";\"")));
+}
+
 TEST_P(EngineTest, TablesKeepTheirTypesVersionsAndSizes)
 {
     TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));

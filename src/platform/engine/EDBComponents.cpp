@@ -83,7 +83,8 @@ void TEDBSession::SetConnected(bool connected)
     engine_->SetActive(true);
     if (SessionType == stRemote) {
         backend_ = std::make_unique<RemoteBackend>(RemoteServer{RemoteAddress, RemotePort, RemoteHost, LoginUser,
-                                                                LoginPassword, engine_->ServerDatabase});
+                                                                LoginPassword, engine_->ServerDatabase, SslMode,
+                                                                SslRootCert});
     } else {
         const QString configPath = LocalConfigPath.isEmpty() ? engine_->ConfigPath : LocalConfigPath;
         backend_ = std::make_unique<LocalBackend>(QDir(configPath).absolutePath(),

@@ -65,6 +65,8 @@ public:
     QString RemoteHost;
     QString LoginUser;
     QString LoginPassword;
+    QString SslMode = QStringLiteral("prefer");  // TLS to the server: disable, prefer, require, verify-full
+    QString SslRootCert;                         // the authority's certificate file, for verify-full
     QString LocalConfigPath;      // empty: the engine's
     bool LocalConfigMemory = true;
 

@@ -31,6 +31,27 @@ constexpr qsizetype MaxSchemaNameBytes = 63;
 
 }  // namespace
 
+QString ServerConnectOptions(const RemoteServer& server)
+{
+    static const QStringList modes{QStringLiteral("disable"), QStringLiteral("prefer"), QStringLiteral("require"),
+                                   QStringLiteral("verify-full")};
+    if (!modes.contains(server.SslMode))
+        throw EEDBError(EEDBError::Connection,
+                        QStringLiteral("'%1' bilinmeyen bir TLS ayarı (disable, prefer, require, verify-full).").arg(server.SslMode));
+    QString options = QStringLiteral("connect_timeout=5;sslmode=") + server.SslMode;
+    if (!server.SslRootCert.isEmpty()) {
+        // The driver turns every ";" of the options into a blank: a file name
+        // holding one cannot be passed. Quotes and backslashes are escaped.
+        if (server.SslRootCert.contains(u';'))
+            throw EEDBError(EEDBError::Connection,
+                            QStringLiteral("Sertifika dosyasının adında \";\" olamaz: %1").arg(server.SslRootCert));
+        QString file = server.SslRootCert;
+        file.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+        options += QStringLiteral(";sslrootcert='%1'").arg(file);
+    }
+    return options;
+}
+
 RemoteBackend::RemoteBackend(RemoteServer server) : server_(std::move(server))
 {
     {
@@ -58,7 +79,7 @@ QString RemoteBackend::OpenServerConnection(const QString& serverDatabase) const
     db.setUserName(server_.User);
     db.setPassword(server_.Password);
     db.setDatabaseName(serverDatabase);
-    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    db.setConnectOptions(ServerConnectOptions(server_));
     if (!db.open()) {
         const QString reason = db.lastError().databaseText().trimmed();
         db = QSqlDatabase();

@@ -11,7 +11,15 @@ struct RemoteServer {
     QString User;
     QString Password;
     QString Database;   // the PostgreSQL database holding all catalog databases
+    // TLS of the connection, as libpq names it: "disable", "prefer",
+    // "require" or "verify-full" (with the authority's certificate file).
+    QString SslMode = QStringLiteral("prefer");
+    QString SslRootCert;
 };
+
+// The libpq options of a connection to the server; refuses a TLS mode it
+// does not know and a certificate file name the options cannot carry.
+QString ServerConnectOptions(const RemoteServer& server);
 
 // Databases on a PostgreSQL server: the catalog and every catalog database
 // are schemas of one server database, made when missing.
