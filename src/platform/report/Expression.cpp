@@ -463,8 +463,9 @@ private:
             if (plus && (value.IsText() || right.IsText())) {
                 value = value.ToText() + right.ToText();
                 budget_.Produced(value);
-            } else
+            } else {
                 value = plus ? value.ToNumber() + right.ToNumber() : value.ToNumber() - right.ToNumber();
+            }
         }
         return value;
     }
