@@ -167,4 +167,64 @@ TEST(Expression, BadExpressionsSayWhatIsWrong)
     }
 }
 
+// An expression `levels` deep: each level one more bracket, not, minus or argument.
+QString Nested(const char* open, const char* core, const char* close, int levels)
+{
+    return QString::fromUtf8(open).repeated(levels) + QString::fromUtf8(core) + QString::fromUtf8(close).repeated(levels);
+}
+
+void ExpectTooDeep(TestContext& context, const QString& expression)
+{
+    try {
+        TfrxExpression::Evaluate(expression, context);
+        ADD_FAILURE() << "no error";
+    } catch (const EExpressionError& error) {
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Hatalı ifade ["))) << error.Message().left(80).toStdString();
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("ifade çok derin"))) << error.Message().right(80).toStdString();
+    }
+}
+
+// A crafted template must not overflow the stack: nesting stops at a bound
+// (the whole expression is the first level) and is a bad expression beyond it.
+TEST(Expression, DeepNestingIsABadExpression)
+{
+    const struct {
+        const char* open;
+        const char* core;
+        const char* close;
+        const char* atTheBound;  // the value with MaxDepth - 1 levels
+    } shapes[] = {
+        {"(", "1", ")", "1"},
+        {"not ", "1 = 1", "", "Hayır"},
+        {"-", "1", "", "-1"},
+        {"Trim(", "'a'", ")", "a"},
+        {"IIF(1 = 1, ", "2", ", 0)", "2"},
+    };
+    constexpr int bound = TfrxEvaluationBudget::MaxDepth;
+    TestContext context;
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.open);
+        try {
+            EXPECT_EQ(TfrxExpression::Evaluate(Nested(shape.open, shape.core, shape.close, bound - 1), context).ToText(),
+                      QString::fromUtf8(shape.atTheBound));
+        } catch (const Exception& error) {
+            ADD_FAILURE() << error.Message().right(80).toStdString();
+        }
+        for (const int levels : {bound, 200'000})
+            ExpectTooDeep(context, Nested(shape.open, shape.core, shape.close, levels));
+    }
+}
+
+// Nesting goes on through the variables an expression names.
+TEST(Expression, NestingCountsThroughVariables)
+{
+    TestContext context;
+    constexpr int variables = 6;
+    constexpr int levels = TfrxEvaluationBudget::MaxDepth / variables + 1;
+    for (int i = 0; i < variables; ++i)
+        context.variables[QStringLiteral("Ic%1").arg(i)] =
+            Nested("(", i + 1 < variables ? QStringLiteral("Ic%1").arg(i + 1).toUtf8().constData() : "1", ")", levels);
+    ExpectTooDeep(context, QStringLiteral("Ic0"));
+}
+
 }  // namespace

@@ -251,4 +251,77 @@ TEST(ReportOutput, PdfExportRefusesAnEmptyTemplateAndAnUnwritableFile)
     EXPECT_TRUE(folder.Read("rapor.pdf").startsWith("%PDF-"));
 }
 
+// Variables V0, V1, ... with the values given, each naming the next.
+TfrxVariables Chain(const QStringList& values)
+{
+    TfrxVariables variables;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        variables.AddItem(QStringLiteral("V%1").arg(i), values[i]);
+    return variables;
+}
+
+// "V1 + V1 + ..." naming the next variable `times` times at each of `levels` levels, then `last`.
+QStringList Fanning(int times, int levels, const QString& last)
+{
+    QStringList values;
+    for (int i = 0; i < levels; ++i)
+        values << QStringList(times, QStringLiteral("V%1").arg(i + 1)).join(u" + ");
+    return values << last;
+}
+
+// Crafted templates: variables naming each other must take neither the time
+// nor the memory of the machine; what goes over a bound is a bad expression.
+TEST(ReportOutput, VariablesNamingEachOtherAreBounded)
+{
+    const QString text64k = QLatin1Char('\'') + QString(64 * 1024, u'x') + QLatin1Char('\'');
+    const QString text500k = QLatin1Char('\'') + QString(500'000, u'x') + QLatin1Char('\'');
+    const auto nested = [](int levels) {
+        QStringList values;
+        for (int i = 0; i < levels; ++i)
+            values << QStringLiteral("(").repeated(250) + QStringLiteral("V%1").arg(i + 1) + QStringLiteral(")").repeated(250);
+        return values << QStringLiteral("1");
+    };
+    const struct {
+        const char* name;
+        QStringList values;
+        const char* memo;
+        const char* printed;  // the memo's text, or
+        const char* said;     // what its error says
+    } cases[] = {
+        {"ten times, eight levels", Fanning(10, 8, "1"), "[V0]", "100000000", nullptr},
+        {"once per memo", Fanning(2, 3, "Line# + 10"), "[V0] [V1]", "88 44", nullptr},
+        {"a text doubling per level", Fanning(2, 15, text64k), "[Length(V0)]", nullptr, "metin çok uzun"},
+        {"long texts worked on again and again",
+         {QStringLiteral("Length(UpperCase(V1)) + ").repeated(100) + QStringLiteral("0"), text500k}, "[V0]", nullptr,
+         "ifadenin hesabı sınırı aşıyor"},
+        {"deep through variables", nested(15), "[V0]", nullptr, "ifade çok derin"},
+        {"a loop", {QStringLiteral("V1"), QStringLiteral("V0")}, "[V0]", nullptr, "kendine dönüyor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report;
+        report.Variables() = Chain(c.values);
+        TfrxReportPage page = SmallPage(10, false);
+        page.Bands[0].Objects.clear();
+        page.Bands[0].Objects.push_back(Memo(QString::fromUtf8(c.memo)));
+        report.Pages().push_back(std::move(page));
+        auto students = Students(1);
+        TfrxDBDataset table1(QStringLiteral("Table1"), students.get());
+        report.AddDataSet(&table1);
+        TextSink sink;
+        ASSERT_EQ(report.Export(sink), 1);
+        if (c.printed) {
+            EXPECT_EQ(sink.pages, QStringList{QString::fromUtf8(c.printed)});
+            EXPECT_TRUE(report.Warnings().isEmpty()) << report.Warnings().join(u'\n').left(200).toStdString();
+        } else {
+            EXPECT_EQ(report.Warnings().size(), 1);
+            const QString warning = report.Warnings().value(0);
+            EXPECT_TRUE(warning.startsWith(QStringLiteral("Metin: Hatalı ifade ["))) << warning.left(100).toStdString();
+            EXPECT_TRUE(warning.contains(QString::fromUtf8(c.said))) << warning.right(100).toStdString();
+            EXPECT_EQ(sink.pages, QStringList{warning.mid(QStringLiteral("Metin: ").size())});
+        }
+    }
+}
+
 }  // namespace
+

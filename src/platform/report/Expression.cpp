@@ -93,7 +93,70 @@ TDateTime TfrxValue::ToDateTime() const
     throw EExpressionError(QStringLiteral("\"%1\" bir tarih değil").arg(ToText()));
 }
 
+void TfrxEvaluationBudget::StartEvaluation()
+{
+    if (evaluations_++ == 0) {
+        depth_ = 0;
+        work_ = 0;
+    }
+}
+
+void TfrxEvaluationBudget::Enter()
+{
+    if (depth_ >= MaxDepth)
+        throw EExpressionError(QStringLiteral("ifade çok derin: en çok %1 düzey iç içe olabilir").arg(MaxDepth));
+    ++depth_;
+}
+
+void TfrxEvaluationBudget::Spend(qint64 characters)
+{
+    work_ += characters;
+    if (work_ > MaxWork)
+        throw EExpressionError(
+            QStringLiteral("ifadenin hesabı sınırı aşıyor: en çok %1 karakter işlenebilir").arg(MaxWork));
+}
+
+void TfrxEvaluationBudget::Produced(const TfrxValue& value)
+{
+    if (!value.IsText())
+        return;
+    const qsizetype length = value.ToText().size();
+    if (length > MaxTextLength)
+        throw EExpressionError(QStringLiteral("metin çok uzun: en çok %1 karakter olabilir").arg(MaxTextLength));
+    Spend(length);
+}
+
 namespace {
+
+// One evaluation, or one inside another (a variable's value).
+class TEvaluationScope {
+public:
+    explicit TEvaluationScope(TfrxEvaluationBudget& budget) : budget_(budget) { budget_.StartEvaluation(); }
+    ~TEvaluationScope() { budget_.EndEvaluation(); }
+    TEvaluationScope(const TEvaluationScope&) = delete;
+    TEvaluationScope& operator=(const TEvaluationScope&) = delete;
+
+private:
+    TfrxEvaluationBudget& budget_;
+};
+
+// One level deeper in the expression; throws when too deep, so the parser's
+// recursion never takes more stack than MaxDepth levels.
+class TDepthScope {
+public:
+    explicit TDepthScope(TfrxEvaluationBudget& budget) : budget_(budget) { budget_.Enter(); }
+    ~TDepthScope() { budget_.Leave(); }
+    TDepthScope(const TDepthScope&) = delete;
+    TDepthScope& operator=(const TDepthScope&) = delete;
+
+private:
+    TfrxEvaluationBudget& budget_;
+};
+
+qsizetype TextLength(const TfrxValue& value)
+{
+    return value.IsText() ? value.ToText().size() : 0;
+}
 
 enum class TToken { tkEnd, tkNumber, tkString, tkName, tkField, tkOperator, tkOpen, tkClose, tkComma };
 
@@ -324,7 +387,10 @@ int CompareValues(const TfrxValue& a, const TfrxValue& b)
 
 class TParser {
 public:
-    TParser(const QString& text, TfrxExpressionContext& context) : lexer_(text), context_(context) {}
+    TParser(const QString& text, TfrxExpressionContext& context)
+        : lexer_(text), context_(context), budget_(context.Budget())
+    {
+    }
 
     TfrxValue Whole()
     {
@@ -337,6 +403,7 @@ public:
 private:
     TfrxValue Or()
     {
+        const TDepthScope nested(budget_);
         TfrxValue value = And();
         while (lexer_.IsOperator(u"or")) {
             lexer_.Advance();
@@ -361,6 +428,7 @@ private:
     {
         if (lexer_.IsOperator(u"not")) {
             lexer_.Advance();
+            const TDepthScope nested(budget_);
             return !Not().ToBoolean();
         }
         return Comparison();
@@ -380,7 +448,9 @@ private:
         if (comparison == comparisons.end())
             return left;
         lexer_.Advance();
-        return comparison->second(CompareValues(left, Sum()));
+        const TfrxValue right = Sum();
+        budget_.Spend(TextLength(left) + TextLength(right));
+        return comparison->second(CompareValues(left, right));
     }
 
     TfrxValue Sum()
@@ -390,10 +460,12 @@ private:
             const bool plus = lexer_.IsOperator(u"+");
             lexer_.Advance();
             const TfrxValue right = Product();
-            if (plus && (value.IsText() || right.IsText()))
+            if (plus && (value.IsText() || right.IsText())) {
                 value = value.ToText() + right.ToText();
-            else
+                budget_.Produced(value);
+            } else {
                 value = plus ? value.ToNumber() + right.ToNumber() : value.ToNumber() - right.ToNumber();
+            }
         }
         return value;
     }
@@ -416,6 +488,7 @@ private:
     {
         if (lexer_.IsOperator(u"-")) {
             lexer_.Advance();
+            const TDepthScope nested(budget_);
             return -Unary().ToNumber();
         }
         return Primary();
@@ -470,7 +543,11 @@ private:
         const TFunction& f = function->second;
         if (int(arguments.size()) < f.MinArguments || int(arguments.size()) > f.MaxArguments)
             throw EExpressionError(QStringLiteral("%1 işlevi %2 değer alır").arg(name).arg(f.MinArguments));
-        return f.Run(arguments);
+        for (const TfrxValue& argument : arguments)
+            budget_.Spend(TextLength(argument));
+        TfrxValue result = f.Run(arguments);
+        budget_.Produced(result);
+        return result;
     }
 
     void Expect(TToken kind, const QString& message)
@@ -482,6 +559,7 @@ private:
 
     TLexer lexer_;
     TfrxExpressionContext& context_;
+    TfrxEvaluationBudget& budget_;
 };
 
 // The position of the "]" closing the "[" at `open`, skipping quoted texts
@@ -512,8 +590,14 @@ namespace TfrxExpression {
 
 TfrxValue Evaluate(const QString& expression, TfrxExpressionContext& context)
 {
+    TfrxEvaluationBudget& budget = context.Budget();
+    const TEvaluationScope evaluation(budget);
     try {
-        return TParser(expression, context).Whole();
+        budget.Spend(expression.size());
+        TfrxValue value = TParser(expression, context).Whole();
+        // Counted again by each variable that hands it on: what the caller copies.
+        budget.Produced(value);
+        return value;
     } catch (const EExpressionError& error) {
         throw EExpressionError(QStringLiteral("Hatalı ifade [%1]: %2").arg(expression, error.Message()));
     }
@@ -521,6 +605,8 @@ TfrxValue Evaluate(const QString& expression, TfrxExpressionContext& context)
 
 QString Expand(const QString& text, TfrxExpressionContext& context)
 {
+    // The expressions of one text share one budget.
+    const TEvaluationScope evaluation(context.Budget());
     QString result;
     qsizetype done = 0;
     for (qsizetype open = text.indexOf(u'['); open >= 0; open = text.indexOf(u'[', done)) {

@@ -48,6 +48,35 @@ private:
     std::variant<std::monostate, QString, double, bool, TDate> value_;
 };
 
+// What one evaluation (an expression, or a text with [expressions]) may
+// take, shared by the variables it names. Templates travel between schools
+// by e-mail and USB sticks: a crafted one must not exhaust the stack, the
+// time or the memory, so going over a bound is a bad expression.
+class TfrxEvaluationBudget {
+public:
+    // Nesting of brackets, not, minus and function arguments, counted
+    // through the variables named: far below what overflows a thread's stack.
+    static constexpr int MaxDepth = 256;
+    // Characters of one text an expression produces (2 MB).
+    static constexpr qsizetype MaxTextLength = qsizetype(1) << 20;
+    // Characters read, compared, joined and produced by one evaluation.
+    static constexpr qint64 MaxWork = qint64(1) << 25;
+
+    // An evaluation starts afresh unless it runs inside another (a variable).
+    void StartEvaluation();
+    void EndEvaluation() { --evaluations_; }
+    void Enter();
+    void Leave() { --depth_; }
+    void Spend(qint64 characters);
+    // Spends the text's length; throws when the text is longer than allowed.
+    void Produced(const TfrxValue& value);
+
+private:
+    int evaluations_ = 0;
+    int depth_ = 0;
+    qint64 work_ = 0;
+};
+
 // Where an expression finds the values it names.
 class TfrxExpressionContext {
 public:
@@ -56,6 +85,12 @@ public:
     virtual TfrxValue FieldValue(const QString& dataSet, const QString& field) = 0;
     // A variable or a system value (Line#, Page#, TotalPages#); nullopt when unknown.
     virtual std::optional<TfrxValue> NamedValue(const QString& name) = 0;
+
+    // What the evaluation in progress has taken so far.
+    TfrxEvaluationBudget& Budget() { return budget_; }
+
+private:
+    TfrxEvaluationBudget budget_;
 };
 
 // A pure evaluator: expressions read values through the context and

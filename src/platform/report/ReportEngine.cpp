@@ -155,6 +155,7 @@ bool TfrxReportEngine::IsVisible(const TfrxView& view)
 {
     if (view.Visible.trimmed().isEmpty())
         return true;
+    values_.clear();
     try {
         return TfrxExpression::Evaluate(view.Visible, *this).ToBoolean();
     } catch (const EExpressionError& error) {
@@ -165,6 +166,7 @@ bool TfrxReportEngine::IsVisible(const TfrxView& view)
 
 QString TfrxReportEngine::TextOf(const TfrxMemoView& memo)
 {
+    values_.clear();
     try {
         return TfrxExpression::Expand(memo.Text, *this);
     } catch (const EExpressionError& error) {
@@ -236,12 +238,18 @@ std::optional<TfrxValue> TfrxReportEngine::NamedValue(const QString& name)
     const TfrxVariable* variable = report_.Variables.Find(name);
     if (!variable)
         return std::nullopt;
+    const auto known = values_.constFind(variable->Name);
+    if (known != values_.constEnd())
+        return *known;
     if (depth_ >= MaxVariableDepth)
         throw EExpressionError(QStringLiteral("\"%1\" değişkeni kendine dönüyor").arg(name));
-    if (variable->Value.trimmed().isEmpty())
-        return TfrxValue();
-    const TDepth deeper(depth_);
-    return TfrxExpression::Evaluate(variable->Value, *this);
+    TfrxValue value;
+    if (!variable->Value.trimmed().isEmpty()) {
+        const TDepth deeper(depth_);
+        value = TfrxExpression::Evaluate(variable->Value, *this);
+    }
+    values_.insert(variable->Name, value);
+    return value;
 }
 
 void TfrxReportEngine::Warn(const QString& message)

@@ -59,4 +59,7 @@ private:
     int totalPages_ = 0;
     int line_ = 0;
     int depth_ = 0;  // variables naming variables
+    // Variables worked out for the memo or Visible being evaluated: each
+    // once, however often the variables name each other.
+    QHash<QString, TfrxValue> values_;
 };
