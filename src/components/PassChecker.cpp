@@ -54,7 +54,23 @@ bool TPassChecker::CheckUserPass(const QString& username, const QString& passwor
     if (!IniFile->ValueExists(Section(), key))
         return false;
     const QString stored = IniFile->ReadString(Section(), key, QString());
-    return PasswordHash::IsHash(stored) ? PasswordHash::Verify(stored, password) : stored == GetStr(password);
+    if (PasswordHash::IsHash(stored)) {
+        if (PasswordHash::IsAcceptedHash(stored))
+            return PasswordHash::Verify(stored, password);
+        MessageDlg(Form(), QStringLiteral("Dikkat"),
+                   QStringLiteral("\"%1\" kullanıcısının şifresi, şifre dosyasında bu programın yazmadığı bir biçimde "
+                                  "(bozuk ya da izin verilenden ağır ayarlarla) saklanmış; şifre kabul edilmedi.\r"
+                                  "Bu kullanıcının şifresini yetkili bir kullanıcı yeniden belirlemelidir.")
+                       .arg(username),
+                   TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
+        return false;
+    }
+    if (stored != GetStr(password))
+        return false;
+    // A password an earlier writer kept in the clear is hashed now; a file
+    // that cannot be written keeps it until a later check.
+    StorePassword(key, password);
+    return true;
 }
 
 bool TPassChecker::SaveUserPass(const QString& username, const QString& password)
@@ -67,8 +83,13 @@ bool TPassChecker::SaveUserPass(const QString& username, const QString& password
                    TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
         return false;
     }
+    return StorePassword(GetStr(username), password);
+}
+
+bool TPassChecker::StorePassword(const QString& key, const QString& password)
+{
     try {
-        IniFile->WriteString(Section(), GetStr(username), PasswordHash::Hash(password));
+        IniFile->WriteString(Section(), key, PasswordHash::Hash(password));
         return true;
     } catch (const Exception&) {
         return false;

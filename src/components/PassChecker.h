@@ -9,7 +9,9 @@
 // A TUserPass that keeps its users in a password file: an INI file whose
 // section (GetStr(Database)) holds one key per user (GetStr(user name)) with
 // the password as an argon2id hash. Values of earlier writers (the password
-// itself, or coded) are still accepted and replaced at the next save.
+// itself, or coded) are still accepted and replaced by the hash at their first
+// successful check. A hash with costs this program does not write is refused
+// with a message, without being verified.
 // A name the file cannot hold as a key is refused with a message; a file
 // that cannot be read, or whose only users lie in lines it cannot read back,
 // raises EFileError rather than reading as "no users".
@@ -31,6 +33,8 @@ private:
     bool CheckUserPass(const QString& username, const QString& password);
     bool SaveUserPass(const QString& username, const QString& password);
     bool DeleteUsername(const QString& username);
+    // Stores the hash of `password` under the (already coded) user key.
+    bool StorePassword(const QString& key, const QString& password);
 
     std::unique_ptr<TIniFile> IniFile;
 };

@@ -298,3 +298,96 @@ TEST_F(PasswordFile, UsersTheFileCannotReadBackKeepTheGateClosed)
     EXPECT_THROW(opened = checker.CheckPassword(true), EFileError);
     EXPECT_FALSE(opened);
 }
+
+namespace {
+
+// The stored value of user `user`, as the password file holds it.
+QString StoredValue(const QString& fileName, const QString& user)
+{
+    return TIniFile(fileName).ReadString(QString(), user, QString());
+}
+
+}  // namespace
+
+TEST_F(PasswordFile, HashesWithCostsTheProgramDoesNotWriteAreRefusedWithAMessage)
+{
+    // A hash of "p" as the program writes it, and the same text with other
+    // costs or a broken form. Verifying the costly ones would take gigabytes
+    // and minutes: they must be refused before libsodium sees them.
+    const QString own = PasswordHash::Hash("p");
+    const QString costs = own.section(u'$', 3, 3);
+    ASSERT_EQ(costs, "m=65536,t=2,p=1");
+    const QString salt = own.section(u'$', 4, 4);
+    const QString digest = own.section(u'$', 5, 5);
+    const auto withCosts = [&](const QString& other) { return QString(own).replace(costs, other); };
+    const struct {
+        const char* why;
+        QString hash;
+    } cases[] = {
+        {"2 GB and 10 passes", withCosts("m=2097152,t=10,p=1")},
+        {"all the memory there is", withCosts("m=4294967295,t=4294967295,p=1")},
+        {"twice our memory", withCosts("m=131072,t=2,p=1")},
+        {"ten passes", withCosts("m=65536,t=10,p=1")},
+        {"four lanes", withCosts("m=65536,t=2,p=4")},
+        {"no lane", withCosts("m=65536,t=2,p=0")},
+        {"no pass", withCosts("m=65536,t=0,p=1")},
+        {"costs out of order", withCosts("t=2,m=65536,p=1")},
+        {"a sign in a number", withCosts("m=+65536,t=2,p=1")},
+        {"a number beyond any cost", withCosts("m=18446744073709551617,t=2,p=1")},
+        {"an extra cost", withCosts("m=65536,t=2,p=1,x=1")},
+        {"no costs", withCosts("")},
+        {"another version", QString(own).replace("v=19", "v=16")},
+        {"no salt", "$argon2id$v=19$" + costs + "$" + digest},
+        {"a salt that is no Base64", "$argon2id$v=19$" + costs + "$*" + salt.mid(1) + "$" + digest},
+        {"an extra part", own + "$x"},
+        {"only the scheme", "$argon2id$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        folder.Write("Parvolenkista.pwd", "[]\r\nAli=" + c.hash.toLatin1() + "\r\n");
+        QStringList told;
+        const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
+            told.append(request.Text);
+            return TModalResult::mrOk;
+        });
+        EXPECT_FALSE(driver.Run([&] { return checker.CheckPassword(true); }, {{"Ali", "p", {}}}));
+        EXPECT_TRUE(driver.leftOpen) << "refused as a wrong password";
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QStringLiteral("şifre kabul edilmedi"))) << told[0].toStdString();
+        EXPECT_EQ(StoredValue(checker.FileName, "Ali"), c.hash) << "the value is left for the administrator";
+        EXPECT_FALSE(PasswordHash::Verify(c.hash, "p")) << "nor accepted as a super password";
+    }
+
+    // The program's own hash still passes, without a word.
+    folder.Write("Parvolenkista.pwd", "[]\r\nAli=" + own.toLatin1() + "\r\n");
+    QStringList told;
+    const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
+        told.append(request.Text);
+        return TModalResult::mrOk;
+    });
+    EXPECT_TRUE(driver.Run([&] { return checker.CheckPassword(true); }, {{"Ali", "p", {}}}));
+    EXPECT_TRUE(told.isEmpty());
+}
+
+TEST_F(PasswordFile, APasswordKeptInTheClearIsHashedAtItsFirstCheck)
+{
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "coded" : "plain");
+        checker.Encrypted = encrypted;
+        const QString key = checker.GetStr("Ali");
+        folder.Write("Parvolenkista.pwd", "[]\r\n" + CodePage::ToAnsi(key) + "=" + CodePage::ToAnsi(checker.GetStr("eski")) + "\r\n");
+        const QByteArray before = folder.Read("Parvolenkista.pwd");
+
+        // A wrong password leaves the file as it was.
+        EXPECT_FALSE(driver.Run([&] { return checker.CheckPassword(true); }, {{"Ali", "yanlış", {}}}));
+        EXPECT_EQ(folder.Read("Parvolenkista.pwd"), before);
+
+        EXPECT_TRUE(driver.Run([&] { return checker.CheckPassword(true); }, {{"Ali", "eski", {}}}));
+        const QString stored = StoredValue(checker.FileName, key);
+        EXPECT_TRUE(PasswordHash::IsHash(stored)) << stored.toStdString();
+        EXPECT_TRUE(PasswordHash::Verify(stored, "eski"));
+
+        EXPECT_TRUE(driver.Run([&] { return checker.CheckPassword(true); }, {{"Ali", "eski", {}}}));
+        EXPECT_FALSE(driver.Run([&] { return checker.CheckPassword(true); }, {{"Ali", "yanlış", {}}}));
+    }
+}

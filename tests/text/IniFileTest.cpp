@@ -170,3 +170,34 @@ TEST(IniFile, RandomFilesKeepTheirValuesAcrossWrites)
                 << where.first.toStdString() << "/" << where.second.toStdString();
     }
 }
+
+TEST(IniFile, ListsTheKeysAndSectionsOfALargeFileOnceEachInFileOrder)
+{
+    // 100,000 users as a large password file holds them, with names that come
+    // again in another case (listed once, where first seen), comments and
+    // lines without a key; then as many sections.
+    constexpr int Count = 100'000;
+    QByteArray bytes = "[Kullan\xFD" "c\xFDlar]\r\n";
+    QStringList keys;
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray name = "\xDE" "ube" + QByteArray::number(i);
+        bytes += name + "=$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$ZGlnZXN0\r\n";
+        keys.append(QStringLiteral("Şube%1").arg(i));
+        if (i % 10 == 0)
+            bytes += "\xFE" "UBE" + QByteArray::number(i / 2) + " = again\r\n; \xDE" "ube=comment\r\nno key\r\n\r\n";
+    }
+    QByteArray sections = "[Di\xF0" "er]\r\nA=1\r\n";
+    QStringList sectionNames{QStringLiteral("Kullanıcılar"), QStringLiteral("Diğer")};
+    for (int i = 0; i < Count; ++i) {
+        sections += "[B\xF6l\xFCm" + QByteArray::number(i) + "]\r\nA=1\r\n";
+        sectionNames.append(QStringLiteral("Bölüm%1").arg(i));
+        if (i % 10 == 0)
+            sections += "[b\xD6L\xDCM" + QByteArray::number(i / 2) + "]\r\n[kullan\xFD" "c\xFDlar]\r\n";
+    }
+    TestFolder folder;
+    folder.Write("big.ini", bytes + sections);
+    const TIniFile ini(folder.Path("big.ini"));
+
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("kullanıcılar")), keys);
+    EXPECT_EQ(ini.ReadSections(), sectionNames);
+}

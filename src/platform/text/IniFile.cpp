@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -34,6 +35,24 @@ std::optional<QString> KeyOf(const QString& line)
 QString ValueOf(const QString& line) { return line.mid(line.indexOf(u'=') + 1).trimmed(); }
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Names in first-seen order, each once without regard to case; a set keeps
+// the listing linear in the number of names (a password file holds thousands).
+class NameList {
+public:
+    void Add(const QString& name)
+    {
+        if (seen_.contains(name.toCaseFolded()))
+            return;
+        seen_.insert(name.toCaseFolded());
+        names_.append(name);
+    }
+    const QStringList& Names() const { return names_; }
+
+private:
+    QSet<QString> seen_;
+    QStringList names_;
+};
 
 // A line break inside a value would split it and break the file's layout.
 QString SingleLine(QString value)
@@ -186,24 +205,23 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const
 QStringList TIniFile::ReadSection(const QString& section) const
 {
     const Range range = FindSection(section);
-    QStringList keys;
+    NameList keys;
     for (qsizetype i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
         const auto key = KeyOf(lines_.at(i));
-        if (key && !key->isEmpty() && !keys.contains(*key, Qt::CaseInsensitive))
-            keys.append(*key);
+        if (key && !key->isEmpty())
+            keys.Add(*key);
     }
-    return keys;
+    return keys.Names();
 }
 
 QStringList TIniFile::ReadSections() const
 {
-    QStringList sections;
+    NameList sections;
     for (const QString& line : lines_) {
-        const auto name = SectionNameOf(line);
-        if (name && !sections.contains(*name, Qt::CaseInsensitive))
-            sections.append(*name);
+        if (const auto name = SectionNameOf(line))
+            sections.Add(*name);
     }
-    return sections;
+    return sections.Names();
 }
 
 void TIniFile::Save() const
