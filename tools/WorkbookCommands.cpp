@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -117,11 +118,22 @@ int XlsToCsv(const QStringList& arguments)
     const TXLSWorksheet& sheet = workbook.Worksheets()[1];
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
-    const int columns = sheet.UsedColumns();
-    for (int row = 1; row <= sheet.UsedRows(); ++row) {
-        QStringList fields;
-        for (int col = 1; col <= columns; ++col)
-            fields.append(CsvField(CsvText(sheet.Cells(row, col).Value())));
+    // Only the rows and columns holding values: a single far corner cell of a
+    // small file must not print a million empty lines.
+    const std::vector<TXLSWorksheet::TCellAt> cells = sheet.ValueCells();
+    std::vector<int> columns;
+    columns.reserve(cells.size());
+    for (const auto& cell : cells)
+        columns.push_back(cell.Col);
+    std::ranges::sort(columns);
+    columns.erase(std::ranges::unique(columns).begin(), columns.end());
+    for (auto cell = cells.begin(); cell != cells.end();) {
+        QStringList fields(qsizetype(columns.size()));
+        const int row = cell->Row;
+        for (; cell != cells.end() && cell->Row == row; ++cell) {
+            const auto at = std::ranges::lower_bound(columns, cell->Col) - columns.begin();
+            fields[at] = CsvField(CsvText(sheet.Cells(row, cell->Col).Value()));
+        }
         out << fields.join(u',') << "\r\n";
     }
     return 0;

@@ -28,7 +28,7 @@ void TPassChecker::OpenUserStore()
     const QFileInfo info(FileName);
     if (info.exists() && !(info.isFile() && QFile(FileName).open(QIODevice::ReadOnly)))
         throw EFileError(QStringLiteral("\"%1\" şifre dosyası okunamadı.").arg(FileName));
-    IniFile = std::make_unique<TIniFile>(FileName);
+    IniFile = std::make_unique<TIniFile>(FileName, TIniFile::TAccess::OwnerOnly);
 }
 
 void TPassChecker::CloseUserStore() { IniFile.reset(); }

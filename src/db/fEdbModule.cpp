@@ -96,7 +96,8 @@ void TEdbModule::LoadDatabaseSettings()
 
 void TEdbModule::SaveDatabaseSettings()
 {
-    TIniFile ini(DbSettingsFile);
+    // It holds the server password.
+    TIniFile ini(DbSettingsFile, TIniFile::TAccess::OwnerOnly);
     ini.WriteBool(Section, QStringLiteral("IsServerDB"), IsServerDB);
     ini.WriteString(Section, QStringLiteral("ServerIP"), ServerIP);
     ini.WriteInteger(Section, QStringLiteral("ServerPort"), ServerPort);

@@ -176,7 +176,7 @@ void TAnaForm::RecListerKisiOpenFiltered()
     for (const auto& [field, value] : filters) {
         if (value.isEmpty())
             continue;
-        conditions.append(QStringLiteral("(%1 LIKE %2)").arg(field, QuoteSqlString(value + u'%')));
+        conditions.append(QStringLiteral("(%1 LIKE %2)").arg(field, LikeStartsWith(value)));
         order.append(field);
     }
     const QString sortList = order.isEmpty() ? RecListerKisi->OrderFieldX : order.join(QStringLiteral(", "));

@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 TestFolder::TestFolder()
 {
     if (!dir_.isValid())
@@ -36,6 +38,18 @@ QByteArray TestFolder::ReadFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+UmaskScope::UmaskScope(unsigned mask) : earlier_(::umask(mask)) {}
+
+UmaskScope::~UmaskScope() { ::umask(earlier_); }
+
+int PermissionBits(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
 }
 
 QString RunProgram(const QString& program, const QStringList& arguments)

@@ -21,6 +21,22 @@ private:
     QTemporaryDir dir_;
 };
 
+// A umask for the test's lifetime of this object; the earlier one comes back.
+class UmaskScope {
+public:
+    explicit UmaskScope(unsigned mask);
+    ~UmaskScope();
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    unsigned earlier_;
+};
+
+// A file's or folder's permission bits as stat gives them (0600, 0755...),
+// -1 when it is not there.
+int PermissionBits(const QString& path);
+
 // Runs a program to its end; its standard output, with a test failure when
 // it cannot run or fails.
 QString RunProgram(const QString& program, const QStringList& arguments);

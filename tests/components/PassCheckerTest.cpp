@@ -102,6 +102,22 @@ TEST_F(PasswordFile, WithoutUsersEveryCheckSucceedsAndTheFirstUserIsAdded)
     EXPECT_FALSE(file.contains("Gizli")) << "no password in the clear";
 }
 
+// A new password file is open to its owner only whatever the umask; one that
+// is there keeps what its administrator gave it.
+TEST_F(PasswordFile, IsMadeForItsOwnerOnly)
+{
+    const UmaskScope umask(022);
+    ASSERT_TRUE(AddUser("Ali", "a"));
+    EXPECT_EQ(PermissionBits(checker.FileName), 0600);
+    ASSERT_TRUE(AddUser("Veli", "v", "Ali", "a"));
+    EXPECT_EQ(PermissionBits(checker.FileName), 0600) << "rewritten";
+
+    ASSERT_TRUE(QFile::setPermissions(checker.FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                            QFileDevice::ReadGroup | QFileDevice::ReadUser));
+    ASSERT_TRUE(AddUser("Can", "c", "Ali", "a"));
+    EXPECT_EQ(PermissionBits(checker.FileName), 0640);
+}
+
 TEST_F(PasswordFile, ChecksUsersAndTheSuperPassword)
 {
     ASSERT_TRUE(AddUser(QStringLiteral("Ayşe"), QStringLiteral("Şifre=1;")));

@@ -117,6 +117,36 @@ TEST(DatabaseSettings, TableVersionsReadFromTheCatalog)
     EXPECT_LT(MakeTableVersion(0, 90), MinUpgradeVersion);
 }
 
+// Local databases and the settings with the server password are open to
+// their owner only, whatever the umask.
+TEST(LocalFiles, AreMadeForTheirOwnerOnly)
+{
+    const UmaskScope umask(022);
+    ResetSettings();
+    TestFolder folder;
+    TEdbModule module(folder.Path(""));
+    module.SaveDatabaseSettings();
+    module.DatabaseCreate(*module.DBDataDir, "2024");
+    module.DatabaseCreate(*module.DBYearDir, QStringLiteral("Okul\\Sınıf"));
+    module.DBYearDir->Connection().Execute(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+
+    const struct {
+        const char* path;
+        int bits;
+    } cases[] = {
+        {"Database.ini", 0600},
+        {"2024", 0700},
+        {"2024/EDBDatabase.sqlite", 0600},
+        {"Okul", 0700},
+        {"Okul/Sinif", 0700},
+        {"Okul/Sinif/EDBDatabase.sqlite", 0600},
+        {"Okul/Sinif/EDBDatabase.sqlite-wal", 0600},
+        {"Okul/Sinif/EDBDatabase.sqlite-shm", 0600},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PermissionBits(folder.Path(c.path)), c.bits) << c.path;
+}
+
 // The module on each backend, in a program folder of its own.
 class ModuleTest : public ::testing::TestWithParam<const char*> {
 protected:

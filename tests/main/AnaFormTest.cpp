@@ -622,6 +622,50 @@ TEST_P(MainWindow, DeletingAStudentTakesItsPhotoAndApostrophesAreLiteral)
     EXPECT_EQ(students.RecordCount(), 1);
 }
 
+TEST_P(MainWindow, RecordSearchMatchesTypedWildcardsAsLetters)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    for (const char* name : {"Ali_Veli", "AliXVeli", "Ali%", "Alim", "Ali\\Can", "Ali!Can", "D'Ali"}) {
+        students.Append();
+        students.FieldByName("Adi").SetAsString(QString::fromUtf8(name));
+        students.Post();
+    }
+    QTest::mouseClick(form->BtnArama, Qt::LeftButton);
+    TRecLister& lister = *form->RecListerKisi;
+    ASSERT_TRUE(lister.Showing());
+
+    const struct {
+        const char* typed;
+        QStringList listed;
+    } cases[] = {
+        {"Ali_", {"Ali_Veli"}},
+        {"Ali%", {"Ali%"}},
+        {"Ali\\", {"Ali\\Can"}},
+        {"Ali!", {"Ali!Can"}},
+        {"D'", {"D'Ali"}},
+        {"ali", {"Ali%", "Ali\\Can", "Ali!Can", "Ali_Veli", "Alim", "AliXVeli"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* edit = lister.Edit1();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        TEDBQuery& listed = *form->QueryKisiLister;
+        ASSERT_TRUE(listed.Active());
+        QStringList names;
+        for (listed.First(); !listed.Eof(); listed.Next())
+            names.append(listed.FieldByName("Adi").AsString());
+        names.sort();
+        QStringList expected = c.listed;
+        expected.sort();
+        EXPECT_EQ(names, expected);
+    }
+    lister.Close();
+}
+
 TEST_P(MainWindow, ExportIntoAnUnwritableFolderReportsAndKeepsWhatWasWritten)
 {
     Open("2024");

@@ -1,6 +1,7 @@
 #include "LocalBackend.h"
 
 #include "TurkishText.h"
+#include "platform/text/OwnerOnly.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,10 @@ LocalBackend::LocalBackend(const QString& configPath, const QString& memoryCatal
 
 std::unique_ptr<EngineConnection> LocalBackend::Open(const QString& file, const QString& database, bool uri)
 {
+    // SQLite makes a new database file, and its -wal and -shm files, with the
+    // umask's permissions; an empty file made first gives all three its own.
+    if (!uri)
+        OwnerOnly::MakeFile(file);
     const QString name = NewConnectionName();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -82,7 +87,7 @@ void LocalBackend::CreateDatabase(const CreateDatabaseStatement& statement)
     const QString folder = FolderOf(statement.Path);
     const bool folderExisted = QFileInfo(folder).isDir();
     const bool fileExisted = QFileInfo::exists(QDir(folder).filePath(DatabaseFile));
-    if (!QDir().mkpath(folder))
+    if (!OwnerOnly::MakeFolder(folder))
         throw EEDBError(EEDBError::Storage,
                         QStringLiteral("'%1' veritabanının klasörü oluşturulamadı: %2").arg(statement.Name, folder));
     try {

@@ -93,3 +93,18 @@ QString QuoteSqlString(const QString& text)
     QString doubled = text;
     return u'\'' + doubled.replace(u'\'', QStringLiteral("''")) + u'\'';
 }
+
+QString LikeStartsWith(const QString& text)
+{
+    // Not a backslash: no backend gives it a second meaning inside the literal.
+    constexpr QChar escape = u'!';
+    QString pattern;
+    pattern.reserve(text.size() + 1);
+    for (const QChar c : text) {
+        if (c == escape || c == u'%' || c == u'_')
+            pattern.append(escape);
+        pattern.append(c);
+    }
+    pattern.append(u'%');
+    return QuoteSqlString(pattern) + QStringLiteral(" ESCAPE ") + QuoteSqlString(QString(escape));
+}

@@ -26,3 +26,8 @@ std::vector<SqlToken> TokenizeSql(const QString& sql);
 // A name or text as the engine's SQL writes it: "a""b", 'a''b'.
 QString QuoteSqlName(const QString& name);
 QString QuoteSqlString(const QString& text);
+
+// The right side of a LIKE that matches values starting with the text, letter
+// for letter: "%" and "_" typed by a user are letters, not wildcards
+// ('a!_b%' ESCAPE '!').
+QString LikeStartsWith(const QString& text);

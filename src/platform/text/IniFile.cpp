@@ -3,8 +3,10 @@
 #include "CodePage.h"
 #include "Exception.h"
 #include "FormatSettings.h"
+#include "OwnerOnly.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -62,7 +64,7 @@ QString SingleLine(QString value)
 
 }  // namespace
 
-TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName))
+TIniFile::TIniFile(QString fileName, TAccess access) : fileName_(std::move(fileName)), access_(access)
 {
     QFile file(fileName_);
     if (!file.open(QIODevice::ReadOnly))
@@ -230,7 +232,10 @@ void TIniFile::Save() const
     bool exact = false;
     const QByteArray ansi = CodePage::ToAnsi(text, &exact);
 
+    // A file already there keeps its permissions (the replacement takes them over).
+    const bool ownerOnly = access_ == TAccess::OwnerOnly && !QFileInfo::exists(fileName_);
     QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(exact ? ansi : text.toUtf8()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || (ownerOnly && !file.setPermissions(OwnerOnly::FilePermissions)) ||
+        file.write(exact ? ansi : text.toUtf8()) < 0 || !file.commit())
         throw EFileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(fileName_, file.errorString()));
 }

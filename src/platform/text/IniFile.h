@@ -16,7 +16,11 @@
 // A file that cannot be written raises EFileError.
 class TIniFile {
 public:
-    explicit TIniFile(QString fileName);
+    // Who may read a file this object creates: a file holding passwords is
+    // made open to its owner only (see OwnerOnly.h).
+    enum class TAccess { Shared, OwnerOnly };
+
+    explicit TIniFile(QString fileName, TAccess access = TAccess::Shared);
 
     const QString& FileName() const { return fileName_; }
 
@@ -57,5 +61,6 @@ private:
     void Save() const;
 
     QString fileName_;
+    TAccess access_;
     QStringList lines_;
 };

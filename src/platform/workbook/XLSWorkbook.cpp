@@ -269,6 +269,16 @@ int TXLSWorksheet::UsedRows() const { return int(sheet_->Cells.Extent().LastRow 
 
 int TXLSWorksheet::UsedColumns() const { return sheet_->Cells.Extent().LastCol + 1; }
 
+std::vector<TXLSWorksheet::TCellAt> TXLSWorksheet::ValueCells() const
+{
+    std::vector<TCellAt> cells;
+    sheet_->Cells.ForEach([&](const TCell& cell) {
+        if (cell.Kind() != TCellKind::Empty)
+            cells.push_back({int(cell.Row) + 1, int(cell.Col) + 1});
+    });
+    return cells;
+}
+
 // ---- TXLSWorksheets
 
 TXLSWorksheet& TXLSWorksheets::Add()

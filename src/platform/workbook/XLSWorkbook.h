@@ -140,6 +140,13 @@ public:
     // The last row and column holding a value or a format; 0 on an empty sheet.
     int UsedRows() const;
     int UsedColumns() const;
+    // Where the values are (1-based), row by row, in one pass over the cells;
+    // cells holding only a format are left out.
+    struct TCellAt {
+        int Row;
+        int Col;
+    };
+    std::vector<TCellAt> ValueCells() const;
 
 private:
     TWorkbookModel* book_;
