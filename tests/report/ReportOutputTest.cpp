@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 #include <QDir>
@@ -95,6 +97,32 @@ QByteArray RedBitmapOfAGraphicField()
     return header + bitmap;
 }
 
+// A small page whose band holds a 30 mm square picture at (50, 5) mm, its
+// source set by `describe`.
+TfrxReportPage PageWithPicture(const std::function<void(TfrxPictureView&)>& describe)
+{
+    TfrxReportPage page = SmallPage(50, true);
+    auto picture = std::make_unique<TfrxPictureView>();
+    picture->Left = 50;
+    picture->Top = 5;
+    picture->Width = picture->Height = 30;
+    describe(*picture);
+    page.Bands[0].Objects.push_back(std::move(picture));
+    return page;
+}
+
+constexpr double scale = 4;  // pixels per mm
+
+// A prepared page drawn at `scale` on white.
+QImage Drawn(TfrxReport& report, int page)
+{
+    QImage image(400, 240, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    report.DrawPage(page, painter, scale);
+    return image;
+}
+
 TEST(ReportOutput, PicturesPaintOrLeaveAnEmptyFrame)
 {
     const struct {
@@ -108,20 +136,14 @@ TEST(ReportOutput, PicturesPaintOrLeaveAnEmptyFrame)
         {"huge bitmap", HugeBitmapHeader(), false},
         {"no photo", QByteArray(), false},
     };
-    constexpr double scale = 4;  // pixels per mm
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TfrxReport report;
-        TfrxReportPage page = SmallPage(50, true);
-        auto picture = std::make_unique<TfrxPictureView>();
-        picture->Name = QStringLiteral("Resim");
-        picture->Left = 50;
-        picture->Top = 5;
-        picture->Width = picture->Height = 30;
-        picture->DataSet = QStringLiteral("Table3");
-        picture->DataField = QStringLiteral("Resim");
-        page.Bands[0].Objects.push_back(std::move(picture));
-        report.Pages().push_back(std::move(page));
+        report.Pages().push_back(PageWithPicture([](TfrxPictureView& picture) {
+            picture.Name = QStringLiteral("Resim");
+            picture.DataSet = QStringLiteral("Table3");
+            picture.DataField = QStringLiteral("Resim");
+        }));
         auto students = Students(2);
         auto photos = Photos(c.photo);
         TfrxDBDataset table1(QStringLiteral("Table1"), students.get());
@@ -133,11 +155,7 @@ TEST(ReportOutput, PicturesPaintOrLeaveAnEmptyFrame)
         ASSERT_TRUE(report.PrepareReport());
         ASSERT_EQ(report.PagesCount(), 2);
         EXPECT_EQ(report.PageSize(1), QSizeF(100, 60));
-        QImage image(400, 240, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        report.DrawPage(1, painter, scale);
-        painter.end();
+        const QImage image = Drawn(report, 1);
         const QColor centre = image.pixelColor(QPointF(70 * scale, 25 * scale).toPoint());
         const QColor leftEdge = image.pixelColor(QPointF(55 * scale, 25 * scale).toPoint());
         if (c.painted) {
@@ -179,30 +197,20 @@ TEST(ReportOutput, TemplatePicturesAreOnlyFilesInsideTheTemplatesFolder)
         {"larger than any picture", "buyuk.jpg", false},
         {"a folder", ".", false},
     };
-    constexpr double scale = 4;  // pixels per mm
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TfrxReport report;
-        TfrxReportPage page = SmallPage(50, true);
-        auto picture = std::make_unique<TfrxPictureView>();
-        picture->Name = QStringLiteral("Logo");
-        picture->Left = 50;
-        picture->Top = 5;
-        picture->Width = picture->Height = 30;
-        picture->FileName = c.fileName;
-        page.Bands[0].Objects.push_back(std::move(picture));
-        report.Pages().push_back(std::move(page));
+        report.Pages().push_back(PageWithPicture([&](TfrxPictureView& picture) {
+            picture.Name = QStringLiteral("Logo");
+            picture.FileName = c.fileName;
+        }));
         report.SetFileName(templates + "sablon.fr3");
         auto students = Students(1);
         TfrxDBDataset table1(QStringLiteral("Table1"), students.get());
         report.AddDataSet(&table1);
 
         ASSERT_TRUE(report.PrepareReport());
-        QImage image(400, 240, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        report.DrawPage(0, painter, scale);
-        painter.end();
+        const QImage image = Drawn(report, 0);
         const QColor centre = image.pixelColor(QPointF(70 * scale, 25 * scale).toPoint());
         EXPECT_EQ(centre.red() > 200 && centre.green() < 60, c.painted);
         EXPECT_EQ(report.Warnings().isEmpty(), c.painted) << report.Warnings().join(u'\n').toStdString();
