@@ -704,10 +704,8 @@ TDBEdit* EditOf(QWidget* page, const QString& field)
 TEST_P(MainWindow, ClosingWhileARecordIsTypedAsksToSaveDropOrStay)
 {
     Open("2024");
+    AddStudent({{"Adi", "Ali"}});
     TEDBQuery& students = *form->QueryOgrenciler;
-    students.Append();
-    students.FieldByName("Adi").SetAsString("Ali");
-    students.Post();
 
     const struct {
         const char* name;
@@ -778,10 +776,8 @@ TEST_P(MainWindow, ClosingWhileARecordIsTypedAsksToSaveDropOrStay)
 TEST_P(MainWindow, ClosingTheDataWhileARecordIsTypedAsksToSaveDropOrStay)
 {
     Open("2024");
+    AddStudent({{"Adi", "Ali"}});
     TEDBQuery& students = *form->QueryOgrenciler;
-    students.Append();
-    students.FieldByName("Adi").SetAsString("Ali");
-    students.Post();
     const QString question = QStringLiteral("Kaydedilmemiş bilgiler var.\nKaydedilsin mi?");
 
     const struct {
@@ -1107,10 +1103,8 @@ TEST_P(MainWindow, ShowRecordLooksUpTheTypedNumberAndNeverStoresIt)
 TEST_P(MainWindow, TextFromAssistiveTechnologyIsStored)
 {
     Open("2024");
+    AddStudent({{"Adi", "Ali"}});
     TEDBQuery& students = *form->QueryOgrenciler;
-    students.Append();
-    students.FieldByName("Adi").SetAsString("Ali");
-    students.Post();
     const auto editOf = [&](const char* field) {
         for (TDBEdit* edit : form->TabOgrenciBilgileri->findChildren<TDBEdit*>()) {
             if (edit->DataField() == QLatin1StringView(field))
@@ -1182,10 +1176,8 @@ TEST_P(MainWindow, EveryControlIsNamedByTheLabelTheUserSees)
 TEST_P(MainWindow, MessagesNameTheLabelNotTheField)
 {
     Open("2024");
+    AddStudent({{"Adi", "Ali"}});
     TEDBQuery& students = *form->QueryOgrenciler;
-    students.Append();
-    students.FieldByName("Adi").SetAsString("Ali");
-    students.Post();
     std::vector<QString> asked;
     const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
         asked.push_back(request.Text);

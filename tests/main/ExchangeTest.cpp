@@ -29,8 +29,6 @@
 
 namespace {
 
-using TValues = std::map<QString, QVariant>;
-
 // The main window with a working database "2024" and a scripted file dialog.
 class Exchange : public MainWindow {
 protected:
@@ -40,20 +38,6 @@ protected:
         if (IsSkipped())
             return;
         Open("2024");
-    }
-
-    void AddStudent(const TValues& values, const QByteArray& photo = {})
-    {
-        TEDBQuery& students = *form->QueryOgrenciler;
-        students.Append();
-        for (const auto& [name, value] : values)
-            students.FieldByName(name).SetValue(value);
-        students.Post();
-        if (photo.isEmpty())
-            return;
-        form->QueryResimler->Edit();
-        form->QueryResimler->FieldByName("Resim").SetAsBytes(photo);
-        form->QueryResimler->Post();
     }
 
     // Answers the next file dialog with `file` (cancels when empty) and

@@ -6,6 +6,7 @@
 #include "db/fGeneller.h"
 #include "components/DateDir.h"
 #include "main/fAnaForm.h"
+#include "platform/data/EDBQuery.h"
 #include "platform/controls/MessageDlg.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 // The program as it starts: the main window, then the database module, in
@@ -58,6 +60,23 @@ protected:
     {
         form->DateDir1->SetDataDir(folderName);
         form->DateDir1->Execute(false);
+    }
+
+    using TValues = std::map<QString, QVariant>;
+
+    // Stores a student of the open database, and its photo when one is given.
+    void AddStudent(const TValues& values, const QByteArray& photo = {})
+    {
+        TEDBQuery& students = *form->QueryOgrenciler;
+        students.Append();
+        for (const auto& [name, value] : values)
+            students.FieldByName(name).SetValue(value);
+        students.Post();
+        if (photo.isEmpty())
+            return;
+        form->QueryResimler->Edit();
+        form->QueryResimler->FieldByName("Resim").SetAsBytes(photo);
+        form->QueryResimler->Post();
     }
 
     TestFolder folder;
