@@ -1,6 +1,7 @@
 #include "DBImages.h"
 
 #include "platform/data/DataSource.h"
+#include "platform/text/BoundedFile.h"
 #include "platform/text/CodePage.h"
 
 #include <QApplication>
@@ -37,15 +38,6 @@ Exception NotAPicture(const QString& fileName)
 {
     return Exception(QStringLiteral("\"%1\" programın gösterebileceği bir resim dosyası değil; resim değiştirilmedi.")
                          .arg(QFileInfo(fileName).fileName()));
-}
-
-// A picture file's own bytes; raises when it cannot be read.
-QByteArray FileBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("\"%1\" dosyası okunamadı: %2").arg(fileName, file.errorString()));
-    return file.readAll();
 }
 
 }  // namespace
@@ -236,7 +228,7 @@ void TDBImages::LoadFromFile(const QString& fileName)
     // cannot be read or shown leaves the stored picture as it was.
     QByteArray bytes;
     if (SaveOriginal) {
-        bytes = FileBytes(fileName);
+        bytes = ReadBoundedFile(fileName, MaxPictureFileBytes);
         if (GraphicOf(bytes).Image.isNull())
             throw NotAPicture(fileName);
     } else {

@@ -36,6 +36,9 @@ class TDBImages : public QFrame {
 
 public:
     static inline const QString Version = QStringLiteral("4.2.4");
+    // A photo file larger than this is refused unread (a scanned photo is
+    // a few MB; a folder brought on a stick may hold anything).
+    static constexpr qint64 MaxPictureFileBytes = qint64(64) << 20;
     enum TBorderStyle { bsNone, bsSingle };
 
     explicit TDBImages(QWidget* parent = nullptr);

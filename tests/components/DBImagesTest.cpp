@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QtEndian>
@@ -189,6 +190,24 @@ TEST(DBImages, AFileItCannotShowLeavesTheFieldAsItWas)
             EXPECT_EQ(bound.control.Picture().Data, jpeg);
         }
     }
+}
+
+TEST(DBImages, APhotoFileOverTheLimitIsRefusedUnread)
+{
+    TestFolder folder;
+    const QByteArray jpeg = FilledPicture({40, 20}, Qt::darkCyan, "JPG");
+    QFile large(folder.Path("buyuk.jpg"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.write(jpeg) == jpeg.size()
+                && large.resize(TDBImages::MaxPictureFileBytes + 1));  // sparse
+    large.close();
+    Bound bound({{1, jpeg}});
+    try {
+        bound.control.LoadFromFile(folder.Path("buyuk.jpg"));
+        ADD_FAILURE() << "a file over the limit was taken";
+    } catch (const Exception& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("çok büyük"))) << error.Message().toStdString();
+    }
+    EXPECT_EQ(bound.data.FieldByName("Resim").AsBytes(), jpeg);
 }
 
 TEST(DBImages, ABitmapOfAGraphicFieldIsSavedAsABitmapFile)

@@ -2,10 +2,14 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/TemplateFile.h"
+#include "platform/report/TemplateFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -162,6 +166,22 @@ TEST(TemplateFile, DamagedFilesThrowATurkishErrorAndLeaveTheReportEmpty)
             EXPECT_TRUE(error.Message().startsWith("\"bozuk.fr3\": Rapor şablonu bozuk")) << error.Message().toStdString();
             EXPECT_TRUE(error.Message().contains(QString::fromUtf8(c.said))) << error.Message().toStdString();
         }
+        EXPECT_TRUE(report.Pages().empty());
+    }
+}
+
+TEST(TemplateFile, AFileTooLargeOrNoFileIsRefusedUnread)
+{
+    TestFolder folder;
+    QFile large(folder.Path("buyuk.fr3"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(MaxTemplateFileBytes + 1));  // sparse
+    large.close();
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.Path("boru.fr3")).constData(), 0600), 0);
+    for (const char* name : {"buyuk.fr3", "boru.fr3"}) {
+        SCOPED_TRACE(name);
+        TfrxReport report;
+        report.Template() = FullTemplate();
+        EXPECT_THROW(report.LoadFromFile(folder.Path(name)), EFileError);
         EXPECT_TRUE(report.Pages().empty());
     }
 }

@@ -3,6 +3,9 @@
 #include "PreviewForm.h"
 #include "ReportEngine.h"
 #include "TemplateFile.h"
+#include "TemplateFiles.h"
+
+#include "platform/text/BoundedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,13 +26,11 @@ void TfrxReport::LoadFromFile(const QString& fileName)
 {
     Clear();
     fileName_ = fileName;
-    QFile file(fileName);
-    if (!file.exists())
+    if (!QFileInfo::exists(fileName))
         return;
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("\"%1\" rapor şablonu okunamadı: %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = ReadBoundedFile(fileName, MaxTemplateFileBytes);
     try {
-        template_ = TfrxTemplateFile::Read(file.readAll(), warnings_);
+        template_ = TfrxTemplateFile::Read(bytes, warnings_);
     } catch (const ETemplateError& error) {
         Clear();
         throw ETemplateError(QStringLiteral("\"%1\": %2").arg(QFileInfo(fileName).fileName(), error.Message()));

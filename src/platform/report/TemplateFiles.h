@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
-// Files a template names itself (its pictures). Templates travel between
-// schools, so a name is only followed to a regular file inside the
-// template's own folder, of at most MaxTemplateFileBytes: a device, a pipe,
-// a link or a path leading elsewhere is never opened.
+// Templates travel between schools: a template file and the files it names
+// itself (its pictures) are read only up to MaxTemplateFileBytes each, and a
+// name in a template is only followed to a regular file inside the
+// template's own folder: a device, a pipe, a link or a path leading
+// elsewhere is never opened.
 constexpr qint64 MaxTemplateFileBytes = 16 * 1024 * 1024;
 
 // The file's bytes; empty with `problem` set (a Turkish sentence) when the
