@@ -9,7 +9,7 @@ BUILD_PACKAGES=(
   cmake ninja-build g++
   qt6-base-dev libgl-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libsodium-dev pkg-config
-  libgsf-1-dev
+  libgsf-1-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
 )

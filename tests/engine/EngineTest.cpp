@@ -4,8 +4,12 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QHostInfo>
+#include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 INSTANTIATE_TEST_SUITE_P(Backends, EngineTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return std::string(info.param); });
@@ -18,6 +22,80 @@ QStringList Column(const EngineResult& result, int column = 0)
     for (const QVariantList& row : result.Rows)
         values.append(row.at(column).toString());
     return values;
+}
+
+// A throwaway certificate authority in the folder; its certificate's path,
+// empty when openssl failed.
+QString MakeAuthority(const QString& dir)
+{
+    QDir().mkpath(dir);
+    const QString certificate = dir + QStringLiteral("/ca.crt");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                              "/CN=Another CA", "-keyout", dir + "/ca.key", "-out", certificate});
+    const bool made = openssl.waitForFinished(60'000) && openssl.exitCode() == 0;
+    return made ? certificate : QString();
+}
+
+// A plain connection of the test's own to the server, beside the session's.
+class ServerQuery {
+public:
+    ServerQuery(const TestServerLogin& server, const QString& database)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(server.Port);
+        db.setUserName(server.User);
+        db.setPassword(server.Password);
+        db.setDatabaseName(database);
+        db.setConnectOptions(QStringLiteral("sslmode=disable"));
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
+    ~ServerQuery() { QSqlDatabase::removeDatabase(name_); }
+    ServerQuery(const ServerQuery&) = delete;
+    ServerQuery& operator=(const ServerQuery&) = delete;
+
+    // The first column of the rows the statement returns.
+    QVariantList Column(const QString& sql) const
+    {
+        QSqlQuery query(QSqlDatabase::database(name_, false));
+        EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+        QVariantList values;
+        while (query.next())
+            values.append(query.value(0));
+        return values;
+    }
+
+private:
+    const QString name_ = QStringLiteral("admin-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+};
+
+// The message of the connection failure the session's settings lead to.
+QString ConnectionFailure(TEDBSession& session)
+{
+    session.Close();
+    try {
+        session.Catalog();
+    } catch (const EEDBError& error) {
+        EXPECT_EQ(error.ErrorCode(), EEDBError::Connection);
+        return error.Message();
+    }
+    ADD_FAILURE() << "connected";
+    return {};
+}
+
+// Connects the session afresh and asks the server whether its catalog
+// connection is encrypted.
+bool SessionEncrypted(TEDBSession& session, const TestServerLogin& server)
+{
+    session.Close();
+    const QString tag = QStringLiteral("parvo-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    session.Catalog().RunNative(QStringLiteral("SET application_name = '%1'").arg(tag));
+    const ServerQuery admin(server, QStringLiteral("postgres"));
+    const QVariantList rows = admin.Column(QStringLiteral(
+        "SELECT s.ssl FROM pg_stat_ssl s JOIN pg_stat_activity a USING (pid) WHERE a.application_name = '%1'").arg(tag));
+    EXPECT_EQ(rows.size(), 1);
+    return !rows.isEmpty() && rows.front().toBool();
 }
 
 }  // namespace
@@ -73,25 +151,14 @@ TEST_P(EngineTest, DatabaseOpensInTheCatalogsOwnSpelling)
     // name falls back to the server's shared schema.
     const auto server = RequireTestServer();
     ASSERT_TRUE(server);
-    const QString admin = QStringLiteral("schema-check");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin);
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(server->Port);
-        db.setUserName(server->User);
-        db.setPassword(server->Password);
-        db.setDatabaseName(engine->ServerDatabase);
-        ASSERT_TRUE(db.open());
-        made.Close();
-        typed->Close();
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(QStringLiteral("DROP SCHEMA \"Parvolenkaæabc\" CASCADE")));
-        EXPECT_EQ(ErrorCodeOf([&] { Run(*typed, QStringLiteral("SELECT * FROM OgrenciBilgileri")); }), EEDBError::NotFound);
-        ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'")));
-        ASSERT_TRUE(query.next());
-        EXPECT_EQ(query.value(0).toInt(), 0) << "nothing was made in the shared schema";
-    }
-    QSqlDatabase::removeDatabase(admin);
+    const ServerQuery admin(*server, engine->ServerDatabase);
+    made.Close();
+    typed->Close();
+    EXPECT_TRUE(admin.Column(QStringLiteral("DROP SCHEMA \"Parvolenkaæabc\" CASCADE")).isEmpty());
+    EXPECT_EQ(ErrorCodeOf([&] { Run(*typed, QStringLiteral("SELECT * FROM OgrenciBilgileri")); }), EEDBError::NotFound);
+    const QVariantList publicTables = admin.Column(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"));
+    ASSERT_EQ(publicTables.size(), 1);
+    EXPECT_EQ(publicTables.front().toInt(), 0) << "nothing was made in the shared schema";
 }
 
 // Folder names of Turkish letters take two bytes a letter: a catalog name
@@ -126,31 +193,96 @@ TEST_P(EngineTest, LongNamesNeverShareADatabase)
     EXPECT_TRUE(Column(Run(other, QStringLiteral("SELECT Adi FROM OgrenciBilgileri"))).isEmpty());
 }
 
-// The connection to the server encrypts as asked. The test server offers no
-// TLS: "prefer" falls back to plain, "require" refuses to go on without it,
-// and a mode the connection does not know is named, never weakened.
+// A TLS mode the connection does not know is named, never weakened, and a
+// certificate file name that would smuggle in options is refused.
+TEST_P(EngineTest, ServerConnectionRefusesSettingsItCannotPass)
+{
+    if (!Remote())
+        GTEST_SKIP() << "local databases have no connection to encrypt";
+    session->SslMode = QStringLiteral("prefer sslmode=disable");
+    EXPECT_TRUE(ConnectionFailure(*session).contains(QStringLiteral("bilinmeyen")));
+    session->SslMode = QStringLiteral("verify-full");
+    session->SslRootCert = QStringLiteral("a;sslmode=disable");
+    EXPECT_TRUE(ConnectionFailure(*session).contains(QStringLiteral("\";\"")));
+}
+
+// The connection encrypts as asked, on the test server, which has a
+// certificate of a throwaway authority (PARVO_PG_SSL_ROOT_CERT) for
+// 127.0.0.1 and localhost and takes plain connections too. Whether a
+// session is encrypted is asked of the server, from a connection of its own.
 TEST_P(EngineTest, ServerConnectionsUseTheChosenEncryption)
 {
     if (!Remote())
         GTEST_SKIP() << "local databases have no connection to encrypt";
-    const auto connectWith = [&](const QString& mode, const QString& certificate = {}) {
-        session->Close();
-        session->SslMode = mode;
-        session->SslRootCert = certificate;
-        try {
-            Catalog();
-            return QString();
-        } catch (const EEDBError& error) {
-            EXPECT_EQ(error.ErrorCode(), EEDBError::Connection);
-            return error.Message();
-        }
+    const QString authority = qEnvironmentVariable("PARVO_PG_SSL_ROOT_CERT");
+    if (authority.isEmpty())
+        GTEST_SKIP() << "PARVO_PG_SSL_ROOT_CERT is not set: the test server offers no TLS (./test starts one that does)";
+    const auto server = RequireTestServer();
+    ASSERT_TRUE(server);
+    const QString strangeAuthority = MakeAuthority(folder.Path("baska-ca"));
+    ASSERT_FALSE(strangeAuthority.isEmpty());
+    const QString notACertificate = folder.Path("baska-ca/ca.key");
+
+    enum class Outcome { Encrypted, Plain, Refused };
+    const struct {
+        const char* mode;
+        QString certificate;
+        Outcome outcome;
+        QStringList message;  // what a refusal says: the cause and what to check
+    } cases[] = {
+        {"require", {}, Outcome::Encrypted, {}},
+        {"prefer", {}, Outcome::Encrypted, {}},
+        {"disable", {}, Outcome::Plain, {}},
+        {"verify-full", authority, Outcome::Encrypted, {}},
+        {"verify-full", strangeAuthority, Outcome::Refused, {QStringLiteral("doğrulanamadı"), QStringLiteral("CA Sertifika Dosyası")}},
+        {"verify-full", folder.Path("yok/kök ca.pem"), Outcome::Refused,
+         {QStringLiteral("bulunamadı"), folder.Path("yok/kök ca.pem"), QStringLiteral("CA Sertifika Dosyası")}},
+        {"verify-full", notACertificate, Outcome::Refused, {QStringLiteral("okunamadı"), notACertificate}},
+        // libpq then looks for ~/.postgresql/root.crt, which the test machine has not.
+        {"verify-full", {}, Outcome::Refused, {QStringLiteral("seçilmemiş"), QStringLiteral("CA Sertifika Dosyası")}},
+        {"require", strangeAuthority, Outcome::Refused, {QStringLiteral("doğrulanamadı")}},
     };
-    EXPECT_EQ(connectWith(QStringLiteral("prefer")), QString());
-    EXPECT_EQ(connectWith(QStringLiteral("disable")), QString());
-    EXPECT_TRUE(connectWith(QStringLiteral("require")).contains(QStringLiteral("SSL"), Qt::CaseInsensitive));
-    EXPECT_TRUE(connectWith(QStringLiteral("verify-full"), QStringLiteral("/yok/kök ca.pem")).contains(QStringLiteral("SSL"), Qt::CaseInsensitive));
-    EXPECT_TRUE(connectWith(QStringLiteral("prefer sslmode=disable")).contains(QStringLiteral("bilinmeyen")));
-    EXPECT_TRUE(connectWith(QStringLiteral("verify-full"), QStringLiteral("a;sslmode=disable")).contains(QStringLiteral("\";\"")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.mode), c.certificate).toStdString());
+        session->SslMode = QLatin1String(c.mode);
+        session->SslRootCert = c.certificate;
+        if (c.outcome == Outcome::Refused) {
+            const QString message = ConnectionFailure(*session);
+            for (const QString& part : c.message)
+                EXPECT_TRUE(message.contains(part)) << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("SSL error"))) << message.toStdString();
+            EXPECT_FALSE(session->Connected());
+            continue;
+        }
+        EXPECT_EQ(SessionEncrypted(*session, *server), c.outcome == Outcome::Encrypted);
+    }
+}
+
+// verify-full also checks that the certificate was made for the name the
+// server is reached by: this machine's own name leads to 127.0.0.1 as well,
+// but the certificate names only 127.0.0.1 and localhost.
+TEST_P(EngineTest, ServerCertificateMustNameTheServer)
+{
+    if (!Remote())
+        GTEST_SKIP() << "local databases have no connection to encrypt";
+    const QString authority = qEnvironmentVariable("PARVO_PG_SSL_ROOT_CERT");
+    if (authority.isEmpty())
+        GTEST_SKIP() << "PARVO_PG_SSL_ROOT_CERT is not set: the test server offers no TLS (./test starts one that does)";
+    const QString name = QHostInfo::localHostName();
+    const QList<QHostAddress> addresses = QHostInfo::fromName(name).addresses();
+    if (name.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0
+        || !addresses.contains(QHostAddress(QHostAddress::LocalHost)))
+        GTEST_SKIP() << "this machine's name (" << name.toStdString()
+                     << ") does not lead to 127.0.0.1, where the test server listens";
+    session->SslMode = QStringLiteral("verify-full");
+    session->SslRootCert = authority;
+    session->RemoteAddress = name;
+    const QString message = ConnectionFailure(*session);
+    EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" adına verilmemiş").arg(name))) << message.toStdString();
+    EXPECT_FALSE(session->Connected());
+
+    session->RemoteAddress = QStringLiteral("localhost");
+    EXPECT_NO_THROW(Catalog()) << "the name on the certificate";
 }
 
 TEST_P(EngineTest, TablesKeepTheirTypesVersionsAndSizes)

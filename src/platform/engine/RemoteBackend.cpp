@@ -1,5 +1,6 @@
 #include "RemoteBackend.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
@@ -28,6 +29,36 @@ private:
 // The server keeps the first 63 bytes of a name and drops the rest without
 // an error, so two longer names could end up as one schema.
 constexpr qsizetype MaxSchemaNameBytes = 63;
+
+// What the user is told when the connection fails: TLS failures, which the
+// settings can mend, in words that name the setting to check; anything else
+// in the driver's words.
+QString ConnectionFailureText(const QString& reason, const RemoteServer& server)
+{
+    static const QString caSetting = QStringLiteral("Ayarlardaki \"CA Sertifika Dosyası\"");
+    static const QRegularExpression missingFile(QStringLiteral("root certificate file \"(.*)\" does not exist"));
+    static const QRegularExpression unreadableFile(QStringLiteral("could not read root certificate file \"(.*)\""));
+    static const QRegularExpression otherName(QStringLiteral("server certificate for .* does not match host name \"(.*)\""));
+    if (reason.contains(QStringLiteral("server does not support SSL")))
+        return QStringLiteral("Sunucu şifreli (TLS) bağlantı kabul etmiyor. Sunucuda TLS açılmalı ya da ayarlardaki "
+                              "\"Sunucu Şifreleme\" seçeneği değiştirilmelidir.");
+    if (const auto match = missingFile.match(reason); match.hasMatch()) {
+        if (server.SslRootCert.isEmpty())
+            return QStringLiteral("Sunucunun sertifikasını doğrulamak için CA sertifika dosyası seçilmemiş. %1 alanına "
+                                  "sunucunun sertifikasını imzalayan kurumun sertifika dosyasını yazınız.").arg(caSetting);
+        return QStringLiteral("CA sertifika dosyası bulunamadı: %1. %2 alanını kontrol ediniz.").arg(match.captured(1), caSetting);
+    }
+    if (const auto match = unreadableFile.match(reason); match.hasMatch())
+        return QStringLiteral("CA sertifika dosyası okunamadı: %1. %2 alanına bir sertifika (PEM) dosyası yazınız.")
+            .arg(match.captured(1), caSetting);
+    if (reason.contains(QStringLiteral("certificate verify failed")))
+        return QStringLiteral("Sunucunun sertifikası doğrulanamadı: sertifika, CA sertifika dosyasındaki kurumca "
+                              "imzalanmamış. %1 alanını kontrol ediniz.").arg(caSetting);
+    if (const auto match = otherName.match(reason); match.hasMatch())
+        return QStringLiteral("Sunucunun sertifikası \"%1\" adına verilmemiş. Ayarlarda sunucunun adresini "
+                              "sertifikadaki ad ya da IP adresi olarak yazınız.").arg(match.captured(1));
+    return reason;
+}
 
 }  // namespace
 
@@ -87,7 +118,7 @@ QString RemoteBackend::OpenServerConnection(const QString& serverDatabase) const
         throw EEDBError(EEDBError::Connection, QStringLiteral("Veritabanı sunucusuna bağlanılamadı (%1:%2): %3")
                                                    .arg(server_.Address.isEmpty() ? server_.Host : server_.Address)
                                                    .arg(server_.Port)
-                                                   .arg(reason));
+                                                   .arg(ConnectionFailureText(reason, server_)));
     }
     return name;
 }
