@@ -99,20 +99,14 @@ void TAnaForm::BtnDataAktarClick()
     const TPicturePause pause(*Resim);
     QFile file(chosen.first());
     TDataPacketReader::Open(file);
-    // A damaged file is refused before any student is stored: the first
-    // pass reads every record and keeps none, the second merges them one
-    // at a time, so memory stays near one record whatever the file holds.
-    TClientDataSet packet;
-    {
-        TDataPacketStream check(file, chosen.first());
-        packet.OpenPacketHeader(check.Header());
-        CheckTransferLayout(packet, *QueryOgrenciler);
-        for (TPacketRow row; check.Next(row);)
-            busy.Pump();
-    }
-    if (!file.seek(0))
-        throw EFileError(QStringLiteral("\"%1\" dosyası okunamadı: %2").arg(chosen.first(), file.errorString()));
     TDataPacketStream records(file, chosen.first());
+    // The data set holds the record being merged alone, so memory stays
+    // near one record whatever the file holds.
+    TClientDataSet packet;
+    packet.OpenPacketHeader(records.Header());
+    CheckTransferLayout(packet, *QueryOgrenciler);
+    // A damaged file is refused before any student is stored.
+    records.Check([&] { busy.Pump(); });
     const std::size_t photoIndex = packet.Fields().size() - 1;
     TField& belgeNo = QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo"));
     // One commit for the whole file; a failing student still keeps those before it.

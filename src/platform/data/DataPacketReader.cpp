@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -17,10 +18,24 @@ constexpr qint64 LeastPropertyBytes = 1 + 4;
 // length read from the file never allocates more than the file still holds.
 class TPacketInput {
 public:
-    explicit TPacketInput(QIODevice& device) : device_(device), left_(device.size() - device.pos()) {}
+    explicit TPacketInput(QIODevice& device)
+        : device_(device), origin_(device.pos()), left_(device.size() - origin_) {}
 
     qint64 Position() const { return position_; }
     qint64 Left() const { return left_; }
+
+    // Goes back to an earlier position (counted from the packet's start);
+    // false when the device cannot.
+    bool Return(qint64 position)
+    {
+        if (!device_.seek(origin_ + position))
+            return false;
+        left_ += position_ - position;
+        position_ = position;
+        return true;
+    }
+
+    QString ErrorString() const { return device_.errorString(); }
 
     void Need(qint64 count, const char* what) const
     {
@@ -63,6 +78,7 @@ private:
     }
 
     QIODevice& device_;
+    const qint64 origin_;
     qint64 position_ = 0;
     qint64 left_;
 };
@@ -95,9 +111,9 @@ public:
         in_.DoubleWord("başlık");
         in_.DoubleWord("başlık");
         const quint16 fieldCount = in_.Word("alan sayısı");
-        recordsLeft_ = in_.DoubleWord("kayıt sayısı");
+        recordCount_ = in_.DoubleWord("kayıt sayısı");
         in_.DoubleWord("başlık");
-        const quint16 recordsStart = in_.Word("başlık boyutu");
+        recordsStart_ = in_.Word("başlık boyutu");
         if (fieldCount * LeastFieldBytes > in_.Left())
             throw EDataPacketError(QStringLiteral("alan sayısı (%1) dosyanın boyutuna sığmıyor").arg(fieldCount));
 
@@ -105,9 +121,9 @@ public:
         for (quint16 i = 0; i < fieldCount; ++i)
             header_.Fields.push_back(ReadField(names.emplace_back()));
         header_.Properties = ReadPropertyList(in_.Word("özellik sayısı"));
-        if (in_.Position() != recordsStart)
+        if (in_.Position() != recordsStart_)
             throw EDataPacketError(QStringLiteral("başlık boyutu (%1) alan tanımlarının bittiği yeri (%2) göstermiyor")
-                                       .arg(recordsStart)
+                                       .arg(recordsStart_)
                                        .arg(in_.Position()));
 
         codec_.emplace(header_.AnsiCodePage());
@@ -117,24 +133,31 @@ public:
         // Every record needs its status byte and null bits: a count the
         // bytes left cannot hold is refused before any record is read.
         const qint64 leastRecordBytes = 1 + (fieldCount + 3) / 4;
-        if (recordsLeft_ * leastRecordBytes > in_.Left())
-            throw EDataPacketError(QStringLiteral("kayıt sayısı (%1) dosyanın boyutuna sığmıyor").arg(recordsLeft_));
+        if (recordCount_ * leastRecordBytes > in_.Left())
+            throw EDataPacketError(QStringLiteral("kayıt sayısı (%1) dosyanın boyutuna sığmıyor").arg(recordCount_));
     }
 
     const TDataPacket& Header() const { return header_; }
 
     bool Next(TPacketRow& row)
     {
-        if (recordsLeft_ == 0) {
+        if (recordsRead_ == recordCount_) {
             if (in_.Left() != 0)
                 throw EDataPacketError(QStringLiteral("kayıtlardan sonra %1 bayt fazla").arg(in_.Left()));
             return false;
         }
         ReadRow(row);
-        --recordsLeft_;
         ++recordsRead_;
         return true;
     }
+
+    bool Rewind()
+    {
+        recordsRead_ = 0;
+        return in_.Return(recordsStart_);
+    }
+
+    QString ErrorString() const { return in_.ErrorString(); }
 
 private:
     TPacketField ReadField(QByteArray& name)
@@ -234,7 +257,8 @@ private:
     TPacketInput in_;
     TDataPacket header_;
     std::optional<TPacketValueCodec> codec_;  // known once the packet properties are read
-    quint32 recordsLeft_ = 0;
+    quint16 recordsStart_ = 0;
+    quint32 recordCount_ = 0;
     quint32 recordsRead_ = 0;
     // Property texts are plain ASCII names (SUBTYPE values); the packet's own
     // code page is known only after its last property.
@@ -249,6 +273,16 @@ TDataPacketStream::TDataPacketStream(QIODevice& device, const QString& name)
 TDataPacketStream::~TDataPacketStream() = default;
 
 const TDataPacket& TDataPacketStream::Header() const { return parser_->Header(); }
+
+void TDataPacketStream::Check(const std::function<void()>& eachRecord)
+{
+    for (TPacketRow row; Next(row);) {
+        if (eachRecord)
+            eachRecord();
+    }
+    if (!parser_->Rewind())
+        throw EFileError(QStringLiteral("\"%1\" dosyası yeniden okunamadı: %2").arg(name_, parser_->ErrorString()));
+}
 
 bool TDataPacketStream::Next(TPacketRow& row)
 {

@@ -2,6 +2,7 @@
 
 #include "DataPacket.h"
 
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -14,7 +15,7 @@ class QIODevice;
 // reader holds the header and one record whatever the record count. Anything
 // that is no packet we can read raises EDataPacketError naming the reason;
 // a damaged record is found only when it is read, so whoever must refuse a
-// damaged file before using any record reads it through once first.
+// damaged file before using any record calls Check first.
 class TDataPacketStream {
 public:
     // Reads the header from the device's position; `name` identifies the
@@ -29,6 +30,10 @@ public:
     // Reads the next record into `row`; false after the last one, once the
     // file has been found to end there.
     bool Next(TPacketRow& row);
+    // Reads every record left, keeping none (`eachRecord` runs after each),
+    // then goes back to the first record: a damaged packet is refused
+    // before any of its records is used. The device must be able to seek.
+    void Check(const std::function<void()>& eachRecord = {});
 
 private:
     class TParser;
