@@ -10,11 +10,19 @@ namespace DataPacketCommands {
 
 int BinaryToXml(const QStringList& arguments)
 {
-    const TDataPacket packet = TDataPacketReader::ReadFile(arguments.at(0));
+    const QString& inputName = arguments.at(0);
+    QFile in(inputName);
+    TDataPacketReader::Open(in);
+    TDataPacketStream packet(in, inputName);
+    // Nothing is printed of a damaged file; then one record at a time.
+    packet.Check();
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("Standart çıktı açılamadı: %1").arg(out.errorString()));
-    DataPacketXml::Write(packet, out);
+    DataPacketXml::TWriter xml(packet.Header(), out);
+    for (TPacketRow row; packet.Next(row);)
+        xml.Row(row);
+    xml.Finish();
     return 0;
 }
 

@@ -11,6 +11,10 @@
 
 #include <sys/stat.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 TestFolder::TestFolder()
 {
     if (!dir_.isValid())
@@ -50,6 +54,29 @@ int PermissionBits(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return -1;
     return int(status.st_mode & 07777);
+}
+
+qint64 MemoryKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+bool ResetPeakMemory()
+{
+#ifdef __GLIBC__
+    // Heap an earlier test freed would otherwise count as resident and be
+    // reused unseen by the peak.
+    malloc_trim(0);
+#endif
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 QString RunProgram(const QString& program, const QStringList& arguments)

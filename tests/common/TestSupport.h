@@ -37,6 +37,13 @@ private:
 // -1 when it is not there.
 int PermissionBits(const QString& path);
 
+// The resident memory of this process, or its peak since the last reset,
+// in kB ("VmRSS:", "VmHWM:" of /proc/self/status); -1 where it cannot be read.
+qint64 MemoryKb(const char* key);
+// Gives freed heap back, then makes the peak start again from the resident
+// memory (Linux: writing 5 to /proc/self/clear_refs); false where it cannot.
+bool ResetPeakMemory();
+
 // Runs a program to its end; its standard output, with a test failure when
 // it cannot run or fails.
 QString RunProgram(const QString& program, const QStringList& arguments);

@@ -3,6 +3,7 @@
 
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacket.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/text/CodePage.h"
 #include "platform/controls/MessageDlg.h"
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QUrl>
+#include <QtEndian>
 
 #include <QFile>
 #include <QFileDialog>
@@ -132,30 +134,6 @@ TEST_P(Exchange, CsvQuotesWhatNeedsItAndWritesPhotosAsBase64)
     EXPECT_TRUE(lines[2].contains("\xDE\xFC\x6B\x72\xFC")) << "Turkish letters in Windows-1254";
     EXPECT_EQ(form->QueryOgrenciler->RecNo(), 2) << "the students query stays on its last record";
 }
-
-namespace {
-
-// The resident memory of this process, and its peak since the last reset
-// (Linux: /proc/self/status in kB; writing 5 to clear_refs resets the peak).
-qint64 MemoryKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-bool ResetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
-}  // namespace
 
 // The file is written as the students are read: memory stays near one
 // student's line, whatever the size of the file.
@@ -367,6 +345,65 @@ TEST_P(Exchange, BadTransferFilesMergeNothingAndAFailedStudentKeepsThoseBefore)
     ASSERT_EQ(merged.size(), 2u) << "the student before the failing one stays";
     EXPECT_EQ(merged[1][1].toLongLong(), 22222222222LL);
     EXPECT_EQ(merged[1][2].toString(), "Kısa");
+}
+
+namespace {
+
+// A transfer file of our layout holding `count` copies of one student, the
+// last cut short by a byte: each record is the status byte, the null bits
+// and the identity number (14 bytes).
+QByteArray TransferFileDamagedAtTheEnd(const TDataSet& students, quint32 count)
+{
+    const TestFolder temporary;
+    TClientDataSet packet;
+    packet.FieldDefs().Assign(students);
+    packet.FieldDefs().Add("Resim", TFieldType::ftBlob);
+    packet.CreateDataSet();
+    packet.Append();
+    packet.FieldByName("KimlikNo").SetValue(55555555555LL);
+    packet.Post();
+    packet.SaveToFile(temporary.Path("one.cds"));
+    const QByteArray one = temporary.Read("one.cds");
+    const qsizetype recordsStart = qFromLittleEndian<quint16>(one.constData() + 22);
+    const QByteArray record = one.mid(recordsStart);
+    QByteArray bytes = one.left(recordsStart);
+    bytes.reserve(recordsStart + record.size() * count);
+    for (quint32 index = 0; index < count; ++index)
+        bytes += record;
+    bytes.chop(1);
+    qToLittleEndian<quint32>(count, bytes.data() + 14);
+    return bytes;
+}
+
+}  // namespace
+
+// The file is checked through before any student is stored, and read one
+// record at a time: memory stays near one record however many it holds.
+TEST_P(Exchange, TransferFileDamagedInItsLastRecordMergesNothingInLittleMemory)
+{
+    AddStudent({{"KimlikNo", 11111111111LL}, {"Adi", "Yerel"}});
+    const auto stored = Stored();
+    const quint32 Records = 500'000;
+    const QString file = folder.Path("hasarli.cds");
+    folder.Write("hasarli.cds", TransferFileDamagedAtTheEnd(*form->QueryOgrenciler, Records));
+    const qint64 fileKb = QFileInfo(file).size() / 1024;
+    ASSERT_GT(fileKb, 6000);
+    const auto choose = Choose(file);
+    if (!ResetPeakMemory() || MemoryKb("VmHWM:") < 0)
+        GTEST_SKIP() << "the peak resident memory cannot be read here";
+    const qint64 before = MemoryKb("VmRSS:");
+    try {
+        form->BtnDataAktarClick();
+        ADD_FAILURE() << "the damaged file was merged";
+    } catch (const EDataPacketError& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("%1. kayıt, 'KimlikNo' alanı").arg(Records))) << error.what();
+    }
+    const qint64 grown = MemoryKb("VmHWM:") - before;
+
+    // Holding the records took about 50 times the file's size.
+    EXPECT_LT(grown, fileKb) << "peak grew by " << grown << " kB for a file of " << fileKb << " kB";
+    EXPECT_EQ(Stored(), stored) << "no student of the damaged file is stored";
+    EXPECT_EQ(form->QueryOgrenciler->State(), TDataSetState::dsBrowse);
 }
 
 namespace {

@@ -11,8 +11,10 @@
 #include "db/fGeneller.h"
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacketReader.h"
 #include "platform/data/EDBQuery.h"
 
+#include <QFile>
 #include <QFileDialog>
 
 namespace {
@@ -95,16 +97,24 @@ void TAnaForm::BtnDataAktarClick()
 
     TLongCommand busy(*this);
     const TPicturePause pause(*Resim);
+    QFile file(chosen.first());
+    TDataPacketReader::Open(file);
+    TDataPacketStream records(file, chosen.first());
+    // The data set holds the record being merged alone, so memory stays
+    // near one record whatever the file holds.
     TClientDataSet packet;
-    packet.LoadFromFile(chosen.first());
+    packet.OpenPacketHeader(records.Header());
     CheckTransferLayout(packet, *QueryOgrenciler);
+    // A damaged file is refused before any student is stored.
+    records.Check([&] { busy.Pump(); });
     const std::size_t photoIndex = packet.Fields().size() - 1;
     TField& belgeNo = QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo"));
     // One commit for the whole file; a failing student still keeps those before it.
     EdbModule->DBDataDir->Connection().InBatchDo([&] {
         const TControlsPause quiet(*QueryOgrenciler);
-        for (packet.First(); !packet.Eof(); packet.Next()) {
+        for (TPacketRow row; records.Next(row);) {
             busy.Pump();
+            packet.ShowPacketRow(std::move(row));
             if (QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), packet.FieldByName(QStringLiteral("KimlikNo")).AsLargeInt()))
                 QueryOgrenciler->Edit();
             else

@@ -3,6 +3,8 @@
 #include "DataPacketReader.h"
 #include "DataPacketWriter.h"
 
+#include <QFile>
+
 namespace {
 
 // The field a packet's field descriptor stands for.
@@ -86,6 +88,21 @@ QVariant FieldValueOf(TFieldType type, const QVariant& value)
     }
 }
 
+std::vector<TDataSet::TFieldDef> DefsOf(const TDataPacket& header)
+{
+    std::vector<TDataSet::TFieldDef> defs;
+    for (const TPacketField& field : header.Fields)
+        defs.push_back(DefOf(field));
+    return defs;
+}
+
+QVariantList ValuesOf(const std::vector<TDataSet::TFieldDef>& defs, TPacketRow&& row)
+{
+    for (qsizetype i = 0; i < row.Values.size(); ++i)
+        row.Values[i] = FieldValueOf(defs[static_cast<std::size_t>(i)].Type, row.Values[i]);
+    return std::move(row.Values);
+}
+
 }  // namespace
 
 void TFieldDefs::Add(const QString& name, TFieldType type, int size, bool required)
@@ -119,21 +136,33 @@ void TClientDataSet::CreateDataSet()
 
 void TClientDataSet::LoadFromFile(const QString& fileName)
 {
-    TDataPacket packet = TDataPacketReader::ReadFile(fileName);
-    std::vector<TFieldDef> defs;
-    for (const TPacketField& field : packet.Fields)
-        defs.push_back(DefOf(field));
+    QFile file(fileName);
+    TDataPacketReader::Open(file);
+    TDataPacketStream stream(file, fileName);
+    std::vector<TFieldDef> defs = DefsOf(stream.Header());
     std::vector<QVariantList> rows;
-    rows.reserve(packet.Rows.size());
-    for (TPacketRow& row : packet.Rows) {
-        for (qsizetype i = 0; i < row.Values.size(); ++i)
-            row.Values[i] = FieldValueOf(defs[static_cast<std::size_t>(i)].Type, row.Values[i]);
-        rows.push_back(std::move(row.Values));
-    }
+    for (TPacketRow row; stream.Next(row);)
+        rows.push_back(ValuesOf(defs, std::move(row)));
     Close();
     fieldDefs_.SetItems(std::move(defs));
     pending_ = std::move(rows);
     Open();
+}
+
+void TClientDataSet::OpenPacketHeader(const TDataPacket& header)
+{
+    Close();
+    fieldDefs_.SetItems(DefsOf(header));
+    pending_.emplace();
+    Open();
+}
+
+void TClientDataSet::ShowPacketRow(TPacketRow&& row)
+{
+    std::vector<QVariantList> rows;
+    rows.push_back(ValuesOf(fieldDefs_.Items(), std::move(row)));
+    pending_ = std::move(rows);
+    Refresh();
 }
 
 void TClientDataSet::SaveToFile(const QString& fileName, TPacketStrings strings)

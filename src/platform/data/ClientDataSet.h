@@ -4,6 +4,9 @@
 
 #include <optional>
 
+struct TDataPacket;
+struct TPacketRow;
+
 // The fields a client data set is created with.
 class TFieldDefs {
 public:
@@ -45,6 +48,12 @@ public:
     // Replaces the field definitions and records with a packet's and opens;
     // raises EDataPacketError (an EFileError) when the file is no packet.
     void LoadFromFile(const QString& fileName);
+    // Opens with a packet's fields and no record: a window onto a packet read
+    // record by record (TDataPacketStream), holding one record at a time.
+    void OpenPacketHeader(const TDataPacket& header);
+    // Makes a record of that packet the one record, with its values as
+    // LoadFromFile gives them.
+    void ShowPacketRow(TPacketRow&& row);
     // Posts a pending change, then writes every record; the file is replaced
     // only when the whole packet was written.
     void SaveToFile(const QString& fileName, TPacketStrings strings = TPacketStrings::Ansi);

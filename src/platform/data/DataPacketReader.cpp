@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 // The fewest bytes a field descriptor and a property take: empty name, no value.
@@ -15,10 +18,24 @@ constexpr qint64 LeastPropertyBytes = 1 + 4;
 // length read from the file never allocates more than the file still holds.
 class TPacketInput {
 public:
-    explicit TPacketInput(QIODevice& device) : device_(device), left_(device.size() - device.pos()) {}
+    explicit TPacketInput(QIODevice& device)
+        : device_(device), origin_(device.pos()), left_(device.size() - origin_) {}
 
     qint64 Position() const { return position_; }
     qint64 Left() const { return left_; }
+
+    // Goes back to an earlier position (counted from the packet's start);
+    // false when the device cannot.
+    bool Return(qint64 position)
+    {
+        if (!device_.seek(origin_ + position))
+            return false;
+        left_ += position_ - position;
+        position_ = position;
+        return true;
+    }
+
+    QString ErrorString() const { return device_.errorString(); }
 
     void Need(qint64 count, const char* what) const
     {
@@ -61,18 +78,31 @@ private:
     }
 
     QIODevice& device_;
+    const qint64 origin_;
     qint64 position_ = 0;
     qint64 left_;
 };
 
 bool IsPrefixSize(int size) { return size == 1 || size == 2 || size == 4; }
 
-// Reads a packet from its start; messages give the reason alone.
-class TPacketParser {
-public:
-    explicit TPacketParser(QIODevice& device) : in_(device) {}
+// Messages of the parser give the reason alone; the stream names the file.
+template <typename Work>
+auto Named(const QString& name, Work work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const EDataPacketError& error) {
+        throw EDataPacketError(
+            QStringLiteral("Dosya geçerli bir öğrenci transfer dosyası değil: %1 (%2)").arg(error.Message(), name));
+    }
+}
 
-    TDataPacket Parse()
+}  // namespace
+
+// Reads a packet from its start: the header at once, then a record per call.
+class TDataPacketStream::TParser {
+public:
+    explicit TParser(QIODevice& device) : in_(device)
     {
         if (in_.Left() < PacketHeader::Bytes)
             throw EDataPacketError(QStringLiteral("dosya bir veri paketi için çok kısa (%1 bayt)").arg(in_.Left()));
@@ -81,35 +111,53 @@ public:
         in_.DoubleWord("başlık");
         in_.DoubleWord("başlık");
         const quint16 fieldCount = in_.Word("alan sayısı");
-        const quint32 recordCount = in_.DoubleWord("kayıt sayısı");
+        recordCount_ = in_.DoubleWord("kayıt sayısı");
         in_.DoubleWord("başlık");
-        const quint16 recordsStart = in_.Word("başlık boyutu");
+        recordsStart_ = in_.Word("başlık boyutu");
         if (fieldCount * LeastFieldBytes > in_.Left())
             throw EDataPacketError(QStringLiteral("alan sayısı (%1) dosyanın boyutuna sığmıyor").arg(fieldCount));
 
-        TDataPacket packet;
         std::vector<QByteArray> names;
         for (quint16 i = 0; i < fieldCount; ++i)
-            packet.Fields.push_back(ReadField(names.emplace_back()));
-        packet.Properties = ReadPropertyList(in_.Word("özellik sayısı"));
-        if (in_.Position() != recordsStart)
+            header_.Fields.push_back(ReadField(names.emplace_back()));
+        header_.Properties = ReadPropertyList(in_.Word("özellik sayısı"));
+        if (in_.Position() != recordsStart_)
             throw EDataPacketError(QStringLiteral("başlık boyutu (%1) alan tanımlarının bittiği yeri (%2) göstermiyor")
-                                       .arg(recordsStart)
+                                       .arg(recordsStart_)
                                        .arg(in_.Position()));
 
-        const TPacketValueCodec codec(packet.AnsiCodePage());
+        codec_.emplace(header_.AnsiCodePage());
         for (std::size_t i = 0; i < names.size(); ++i)
-            packet.Fields[i].Name = codec.Decode(TValueForm::AnsiText, names[i]).toString();
+            header_.Fields[i].Name = codec_->Decode(TValueForm::AnsiText, names[i]).toString();
 
+        // Every record needs its status byte and null bits: a count the
+        // bytes left cannot hold is refused before any record is read.
         const qint64 leastRecordBytes = 1 + (fieldCount + 3) / 4;
-        if (recordCount * leastRecordBytes > in_.Left())
-            throw EDataPacketError(QStringLiteral("kayıt sayısı (%1) dosyanın boyutuna sığmıyor").arg(recordCount));
-        for (quint32 i = 0; i < recordCount; ++i)
-            packet.Rows.push_back(ReadRow(packet.Fields, codec, i));
-        if (in_.Left() != 0)
-            throw EDataPacketError(QStringLiteral("kayıtlardan sonra %1 bayt fazla").arg(in_.Left()));
-        return packet;
+        if (recordCount_ * leastRecordBytes > in_.Left())
+            throw EDataPacketError(QStringLiteral("kayıt sayısı (%1) dosyanın boyutuna sığmıyor").arg(recordCount_));
     }
+
+    const TDataPacket& Header() const { return header_; }
+
+    bool Next(TPacketRow& row)
+    {
+        if (recordsRead_ == recordCount_) {
+            if (in_.Left() != 0)
+                throw EDataPacketError(QStringLiteral("kayıtlardan sonra %1 bayt fazla").arg(in_.Left()));
+            return false;
+        }
+        ReadRow(row);
+        ++recordsRead_;
+        return true;
+    }
+
+    bool Rewind()
+    {
+        recordsRead_ = 0;
+        return in_.Return(recordsStart_);
+    }
+
+    QString ErrorString() const { return in_.ErrorString(); }
 
 private:
     TPacketField ReadField(QByteArray& name)
@@ -181,11 +229,12 @@ private:
         return property;
     }
 
-    TPacketRow ReadRow(const std::vector<TPacketField>& fields, const TPacketValueCodec& codec, quint32 index)
+    void ReadRow(TPacketRow& row)
     {
-        TPacketRow row;
+        const std::vector<TPacketField>& fields = header_.Fields;
         row.Status = in_.Byte("kayıt durumu");
         const QByteArray nullBits = in_.Bytes((static_cast<qint64>(fields.size()) + 3) / 4, "kayıt durumu");
+        row.Values.clear();
         row.Values.reserve(static_cast<qsizetype>(fields.size()));
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const TPacketField& field = fields[i];
@@ -197,37 +246,67 @@ private:
             try {
                 const qint64 length = field.Varying() ? static_cast<qint64>(in_.Unsigned(field.Size, "değer uzunluğu"))
                                                       : field.Size;
-                row.Values.append(codec.Decode(field.Form(), in_.Bytes(length, "değer")));
+                row.Values.append(codec_->Decode(field.Form(), in_.Bytes(length, "değer")));
             } catch (const EDataPacketError& error) {
                 throw EDataPacketError(
-                    QStringLiteral("%1. kayıt, '%2' alanı: %3").arg(index + 1).arg(field.Name, error.Message()));
+                    QStringLiteral("%1. kayıt, '%2' alanı: %3").arg(recordsRead_ + 1).arg(field.Name, error.Message()));
             }
         }
-        return row;
     }
 
     TPacketInput in_;
+    TDataPacket header_;
+    std::optional<TPacketValueCodec> codec_;  // known once the packet properties are read
+    quint16 recordsStart_ = 0;
+    quint32 recordCount_ = 0;
+    quint32 recordsRead_ = 0;
     // Property texts are plain ASCII names (SUBTYPE values); the packet's own
     // code page is known only after its last property.
     const TPacketValueCodec propertyCodec_{CodePage::TAnsiCodePage::Windows1254};
 };
 
-}  // namespace
+TDataPacketStream::TDataPacketStream(QIODevice& device, const QString& name)
+    : parser_(Named(name, [&] { return std::make_unique<TParser>(device); })), name_(name)
+{
+}
+
+TDataPacketStream::~TDataPacketStream() = default;
+
+const TDataPacket& TDataPacketStream::Header() const { return parser_->Header(); }
+
+void TDataPacketStream::Check(const std::function<void()>& eachRecord)
+{
+    for (TPacketRow row; Next(row);) {
+        if (eachRecord)
+            eachRecord();
+    }
+    if (!parser_->Rewind())
+        throw EFileError(QStringLiteral("\"%1\" dosyası yeniden okunamadı: %2").arg(name_, parser_->ErrorString()));
+}
+
+bool TDataPacketStream::Next(TPacketRow& row)
+{
+    return Named(name_, [&] { return parser_->Next(row); });
+}
+
+void TDataPacketReader::Open(QFile& file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("\"%1\" dosyası açılamadı: %2").arg(file.fileName(), file.errorString()));
+}
 
 TDataPacket TDataPacketReader::ReadFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("\"%1\" dosyası açılamadı: %2").arg(fileName, file.errorString()));
+    Open(file);
     return Read(file, fileName);
 }
 
 TDataPacket TDataPacketReader::Read(QIODevice& device, const QString& name)
 {
-    try {
-        return TPacketParser(device).Parse();
-    } catch (const EDataPacketError& error) {
-        throw EDataPacketError(
-            QStringLiteral("Dosya geçerli bir öğrenci transfer dosyası değil: %1 (%2)").arg(error.Message(), name));
-    }
+    TDataPacketStream stream(device, name);
+    TDataPacket packet = stream.Header();
+    for (TPacketRow row; stream.Next(row);)
+        packet.Rows.push_back(std::move(row));
+    return packet;
 }

@@ -434,13 +434,22 @@ private:
 
 }  // namespace
 
+TWriter::TWriter(const TDataPacket& header, QIODevice& device)
+    : header_(header), device_(device), attributeNames_(AttributeNames(header.Fields))
+{
+    Put(device_, Metadata(header_, attributeNames_));
+}
+
+void TWriter::Row(const TPacketRow& row) { Put(device_, RowText(header_, attributeNames_, row)); }
+
+void TWriter::Finish() { Put(device_, QStringLiteral("</ROWDATA></DATAPACKET>")); }
+
 void Write(const TDataPacket& packet, QIODevice& device)
 {
-    const std::vector<QString> attributeNames = AttributeNames(packet.Fields);
-    Put(device, Metadata(packet, attributeNames));
+    TWriter writer(packet, device);
     for (const TPacketRow& row : packet.Rows)
-        Put(device, RowText(packet, attributeNames, row));
-    Put(device, QStringLiteral("</ROWDATA></DATAPACKET>"));
+        writer.Row(row);
+    writer.Finish();
 }
 
 TDataPacket Read(QIODevice& device, const QString& name)
