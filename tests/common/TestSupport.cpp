@@ -52,6 +52,25 @@ int PermissionBits(const QString& path)
     return int(status.st_mode & 07777);
 }
 
+qint64 MemoryKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+bool ResetPeakMemory()
+{
+    // Writing 5 to clear_refs resets the peak (Linux).
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 QString RunProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;

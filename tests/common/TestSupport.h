@@ -45,6 +45,13 @@ QString RunProgram(const QString& program, const QStringList& arguments);
 // breaks as single blanks.
 QStringList PdfPageTexts(const QString& pdf);
 
+// This process's memory in kB from /proc/self/status ("VmRSS:" now,
+// "VmHWM:" its peak), -1 when it cannot be read.
+qint64 MemoryKb(const char* key);
+// Resets the peak (VmHWM) to the present resident size; false where the
+// system does not allow it.
+bool ResetPeakMemory();
+
 // A picture of one colour, encoded as `format` ("PNG", "JPG", "BMP").
 QByteArray FilledPicture(QSize size, QColor color, const char* format);
 

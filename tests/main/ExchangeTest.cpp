@@ -133,30 +133,6 @@ TEST_P(Exchange, CsvQuotesWhatNeedsItAndWritesPhotosAsBase64)
     EXPECT_EQ(form->QueryOgrenciler->RecNo(), 2) << "the students query stays on its last record";
 }
 
-namespace {
-
-// The resident memory of this process, and its peak since the last reset
-// (Linux: /proc/self/status in kB; writing 5 to clear_refs resets the peak).
-qint64 MemoryKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-bool ResetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
-}  // namespace
-
 // The file is written as the students are read: memory stays near one
 // student's line, whatever the size of the file.
 TEST_P(Exchange, CsvExportStreamsTheFile)
