@@ -4,6 +4,7 @@
 #include "db/fEdbModule.h"
 #include "db/fGeneller.h"
 #include "platform/controls/Application.h"
+#include "platform/text/Exception.h"
 
 #include <QDir>
 
@@ -17,8 +18,15 @@ int main(int argc, char* argv[])
     fGeneller::ProgDir = ProgramFolder();
     QDir::setCurrent(fGeneller::ProgDir);
 
-    TAnaForm AnaForm;
-    TEdbModule EdbModule(fGeneller::ProgDir);
-    AnaForm.show();
-    return TApplication::exec();
+    // Settings files are read here, before any event loop: one refused (too
+    // big to read) stops the start with its message instead of a crash.
+    try {
+        TAnaForm AnaForm;
+        TEdbModule EdbModule(fGeneller::ProgDir);
+        AnaForm.show();
+        return TApplication::exec();
+    } catch (const Exception& error) {
+        TApplication::ShowError(error.Message());
+        return 1;
+    }
 }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -52,8 +53,16 @@ public:
                 checker_.ButtonCancel()->click();
             }
         });
-        const bool result = action();
-        QCoreApplication::processEvents();  // a dialog that never showed leaves its timer behind
+        // A dialog that never showed leaves its timer behind, also when the
+        // action throws: it must not fire in the next test.
+        bool result = false;
+        try {
+            result = action();
+        } catch (...) {
+            QCoreApplication::processEvents();
+            throw;
+        }
+        QCoreApplication::processEvents();
         return result;
     }
 
@@ -313,6 +322,19 @@ TEST_F(PasswordFile, UsersTheFileCannotReadBackKeepTheGateClosed)
     bool opened = false;
     EXPECT_THROW(opened = checker.CheckPassword(true), EFileError);
     EXPECT_FALSE(opened);
+}
+
+// A password file past the reader's limit (sparse here) is refused like an
+// unreadable one, and stays as it was.
+TEST_F(PasswordFile, AFileOverTheSizeLimitIsRefusedAndKept)
+{
+    folder.Write("Parvolenkista.pwd", "[]\r\nali=" + PasswordHash::Hash("p").toLatin1() + "\r\n");
+    ASSERT_TRUE(QFile::resize(checker.FileName, TIniFile::MaxFileBytes + 1));
+    bool opened = false;
+    EXPECT_THROW(opened = driver.Run([&] { return checker.CheckPassword(true); }, {}), EFileError);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(driver.shown) << "no dialog for a file that is not read";
+    EXPECT_EQ(QFileInfo(checker.FileName).size(), TIniFile::MaxFileBytes + 1);
 }
 
 namespace {

@@ -4,6 +4,9 @@
 #include "platform/text/FormatSettings.h"
 #include "platform/text/IniFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -133,6 +136,29 @@ TEST(IniFile, UnwritableFileRaisesAFileError)
     TestFolder folder;
     TIniFile ini(folder.Path("missing-folder/a.ini"));
     EXPECT_THROW(ini.WriteString("S", "Key", "v"), EFileError);
+}
+
+// A file past the limit (sparse: it costs no disk) is refused with a message
+// before it is read, and nothing replaces it.
+TEST(IniFile, AFileOverTheLimitIsRefusedAndKept)
+{
+    TestFolder folder;
+    const QString path = folder.Path("big.ini");
+    folder.Write("big.ini", Sample);
+    ASSERT_TRUE(QFile::resize(path, TIniFile::MaxFileBytes + 1));
+    try {
+        TIniFile ini(path);
+        ADD_FAILURE() << "read as " << ini.ReadSections().size() << " sections";
+        ini.WriteString("Program", "NewDate", "1");
+    } catch (const EFileError& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("okunamadı"))) << error.Message().toStdString();
+    }
+    EXPECT_EQ(QFileInfo(path).size(), TIniFile::MaxFileBytes + 1);
+    EXPECT_TRUE(TestFolder::ReadFile(path).startsWith(Sample));
+
+    // At the limit it still reads.
+    ASSERT_TRUE(QFile::resize(path, TIniFile::MaxFileBytes));
+    EXPECT_EQ(TIniFile(path).ReadString("Program", "Flag", ""), "abc");
 }
 
 // Random files made of INI syntax and Turkish letters: reading never fails, a

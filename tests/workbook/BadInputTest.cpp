@@ -7,24 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <functional>
+#include <iostream>
 #include <random>
 
 namespace {
 
-long ResidentMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long kilobytes = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> kilobytes;
-            break;
-        }
-    }
-    return kilobytes / 1024;
-}
+long ResidentMegabytes() { return long(MemoryKb("VmRSS:") / 1024); }
 
 QByteArray SavedStudentList(int students)
 {
@@ -129,6 +118,61 @@ TEST(XLSWorkbookOpen, AZipBombEndsAtThePartLimit)
     TXLSWorkbook workbook;
     EXPECT_EQ(workbook.OpenData(bomb), 0);
     EXPECT_LT(ResidentMegabytes() - before, 100);
+}
+
+namespace {
+
+// `unit` repeated to about `bytes`.
+QByteArray Repeated(QByteArrayView unit, qsizetype bytes)
+{
+    QByteArray repeated;
+    repeated.reserve(bytes + unit.size());
+    while (repeated.size() < bytes)
+        repeated += unit;
+    return repeated;
+}
+
+}  // namespace
+
+// Packages of a megabyte or two whose parts stay under the part limit in
+// bytes but would be held many times over: as UTF-16 text, as a string or a
+// cell each of a few bytes, or as one token. Each is refused, and the
+// reader's peak memory stays far below the parts' size.
+TEST(XLSWorkbookOpen, WhatTheReaderHoldsIsBounded)
+{
+    constexpr qsizetype PartBytes = 120 * 1024 * 1024;
+    const struct {
+        const char* name;
+        std::function<TXlsxParts()> parts;
+    } cases[] = {
+        {"one long shared string",
+         [] { return TXlsxParts{"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                                "<si><t>" + Repeated("a", PartBytes) + "</t></si>", {}, {}, {}}; }},
+        {"a shared string of many runs",
+         [] { return TXlsxParts{"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                                "<si>" + Repeated("<r><t>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa</t></r>", PartBytes) + "</si>", {}, {}, {}}; }},
+        {"many shared strings", [] { return TXlsxParts{{}, Repeated("<si><t>a</t></si>", PartBytes), {}, {}, {}}; }},
+        {"many inline strings",
+         [] { return TXlsxParts{Repeated("<row><c t=\"inlineStr\"><is><t>a</t></is></c></row>", PartBytes), {}, {}, {}, {}}; }},
+        {"many number cells",
+         [] { return TXlsxParts{Repeated("<row><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c><c><v>4</v></c></row>", PartBytes),
+                                {}, {}, {}, {}}; }},
+        {"many cell formats", [] { return TXlsxParts{{}, {}, "<cellXfs>" + Repeated("<xf/>", PartBytes) + "</cellXfs>", {}, {}}; }},
+        {"a long comment", [] { return TXlsxParts{"<!--" + Repeated("a", PartBytes) + "-->", {}, {}, {}, {}}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray xlsx = XlsxOf(c.parts());
+        ASSERT_LT(xlsx.size(), 2 * 1024 * 1024);
+        if (!ResetPeakMemory() || MemoryKb("VmHWM:") < 0)
+            GTEST_SKIP() << "the peak resident memory cannot be read here";
+        const qint64 before = MemoryKb("VmRSS:");
+        TXLSWorkbook workbook;
+        EXPECT_EQ(workbook.OpenData(xlsx), 0);
+        const qint64 grown = MemoryKb("VmHWM:") - before;
+        std::cout << "  " << c.name << ": peak grew by " << grown / 1024 << " MB\n";
+        EXPECT_LT(grown, 100 * 1024) << "kB";
+    }
 }
 
 TEST(XLSWorkbookOpen, AMillionRowSheetFitsInLittleMemory)

@@ -69,8 +69,18 @@ TIniFile::TIniFile(QString fileName, TAccess access) : fileName_(std::move(fileN
     QFile file(fileName_);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    // Refused, not read as empty, which would let the next write replace it.
+    // The read is bounded too: a device or a growing file has no real size.
+    const auto tooBig = [&] {
+        return EFileError(QStringLiteral("\"%1\" dosyası okunamadı: %2 MB'tan büyük.").arg(fileName_).arg(MaxFileBytes / (1024 * 1024)));
+    };
+    if (file.size() > MaxFileBytes)
+        throw tooBig();
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes)
+        throw tooBig();
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    lines_ = CodePage::DecodeTextFile(file.readAll()).split(lineBreak);
+    lines_ = CodePage::DecodeTextFile(bytes).split(lineBreak);
     if (!lines_.isEmpty() && lines_.last().isEmpty())
         lines_.removeLast();
 }

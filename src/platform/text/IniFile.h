@@ -13,9 +13,14 @@
 // and keeps all other sections, keys, comments and blank lines. Files are
 // written with CR LF line ends in Windows-1254, or in UTF-8 when a value
 // holds characters that code page lacks; they are read as either.
-// A file that cannot be written raises EFileError.
+// A file that cannot be written raises EFileError, and so does one over
+// MaxFileBytes on reading (it is left as it is).
 class TIniFile {
 public:
+    // Far above any real file (a password file of 100,000 users is a few
+    // MB), far below what would exhaust memory held as lines of UTF-16.
+    static constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
+
     // Who may read a file this object creates: a file holding passwords is
     // made open to its owner only (see OwnerOnly.h).
     enum class TAccess { Shared, OwnerOnly };

@@ -18,9 +18,14 @@ inline constexpr quint32 MaxRows = 1'048'576;
 inline constexpr quint16 MaxCols = 16'384;
 inline constexpr quint32 Biff8MaxRows = 65'536;
 inline constexpr quint16 Biff8MaxCols = 256;
-// A cell costs 16 bytes: a file claiming more cells than this is refused
-// rather than allowed to exhaust memory.
-inline constexpr qsizetype MaxCellsPerWorkbook = 24'000'000;
+// What a workbook read from a file may hold, counted as the model holds it
+// (a cell 16 bytes, a text 2 bytes a character and StringOverheadBytes more),
+// not as the file spells it: a few bytes of XML can become a cell or a string
+// each. A file needing more is refused rather than allowed to exhaust memory.
+// A student list of 10,000 rows and 50 columns needs well under half of it.
+inline constexpr qsizetype MaxHeldBytes = 64 * 1024 * 1024;
+inline constexpr qsizetype StringOverheadBytes = 64;
+inline constexpr qsizetype MaxCellsPerWorkbook = MaxHeldBytes / 16;
 
 inline constexpr double DefaultColumnWidth = 8.43;  // characters, as Excel reports it
 

@@ -1,7 +1,9 @@
 // Reading .xlsx packages: the workbook part found through the package's
 // relationships, its sheets, shared strings and cell formats. Parts are
 // streamed through TXmlScanner and cut off at a size limit, so that a zip
-// bomb ends as a failed read instead of exhausting memory.
+// bomb ends as a failed read instead of exhausting memory; what is kept of
+// them is bounded too (here and in TModelBuilder), since a few bytes of a
+// part can become a string, a cell or a table entry each.
 
 #include "CellReference.h"
 #include "ExcelNumbers.h"
@@ -18,6 +20,11 @@
 namespace {
 
 constexpr qint64 MaxPartBytes = 256 * 1024 * 1024;
+// One text in UTF-8: Excel keeps 32,767 characters in a cell.
+constexpr qsizetype MaxTextBytes = 1024 * 1024;
+// Sheets, relationships, cell formats and number formats each: Excel's own
+// limits are lower (64,000 cell formats).
+constexpr qsizetype MaxTableEntries = 65'536;
 
 struct TRelationship {
     QString Type;
@@ -146,7 +153,7 @@ private:
                                            relationships.insert(xml.AttributeText("Id"),
                                                                 {xml.AttributeText("Type"),
                                                                  ResolvePath(folder, xml.AttributeText("Target"))});
-                                       return true;
+                                       return relationships.size() <= MaxTableEntries;
                                    });
         return read ? std::optional(std::move(relationships)) : std::nullopt;
     }
@@ -160,21 +167,25 @@ private:
             } else if (xml.Name() == "sheet") {
                 sheets.emplace_back(xml.AttributeText("name"), xml.AttributeText("id"));
             }
-            return true;
+            return qsizetype(sheets.size()) <= MaxTableEntries;
         });
     }
 
     // The text of an <si> or <is> element: its <t> elements, directly or in
-    // rich text runs, without the phonetic guides of <rPh>.
+    // rich text runs, without the phonetic guides of <rPh>; false when
+    // malformed or over MaxTextBytes.
     bool ReadRichText(TXmlScanner& xml, QByteArray& text)
     {
         text.resize(0);
         const qsizetype depth = xml.Depth();
         while (xml.NextStartWithin(depth)) {
-            if (xml.Name() == "t" && xml.ReadElementText(run_))
+            if (xml.Name() == "t" && xml.ReadElementText(run_)) {
+                if (text.size() + run_.size() > MaxTextBytes)
+                    return false;
                 text += run_;
-            else if (xml.Name() == "rPh")
+            } else if (xml.Name() == "rPh") {
                 xml.SkipElement();
+            }
         }
         return !xml.HasError();
     }
@@ -207,7 +218,7 @@ private:
             } else if (xml.Name() == "xf" && inCellXfs) {
                 xfFormats.push_back(xml.Attribute("numFmtId").toInt());
             }
-            return true;
+            return custom.size() <= MaxTableEntries && qsizetype(xfFormats.size()) <= MaxTableEntries;
         });
         // Formats may be defined after their use in the part's order.
         for (const int id : xfFormats)
@@ -263,7 +274,7 @@ private:
             return false;
 
         if (type == TValueType::Inline || hasInlineText) {
-            SetText(sheet, row, col, hasInlineText ? text_ : value_);
+            return SetText(sheet, row, col, hasInlineText ? text_ : value_);
         } else if (type == TValueType::Shared) {
             bool ok = false;
             const quint32 index = value_.toUInt(&ok);
@@ -271,7 +282,7 @@ private:
                 return false;
             builder_.SetText(sheet, row, col, sharedStrings_[index]);
         } else if (type == TValueType::Formula) {
-            SetText(sheet, row, col, value_);
+            return SetText(sheet, row, col, value_);
         } else if (type == TValueType::Bool) {
             const QByteArray flag = value_.trimmed();
             builder_.SetNumber(sheet, row, col, TCellKind::Bool, flag == "1" || flag == "true");
@@ -292,10 +303,14 @@ private:
         return true;
     }
 
-    void SetText(TSheetModel& sheet, quint32 row, quint32 col, QByteArrayView text)
+    // False for a text over MaxTextBytes.
+    bool SetText(TSheetModel& sheet, quint32 row, quint32 col, QByteArrayView text)
     {
+        if (text.size() > MaxTextBytes)
+            return false;
         if (!text.isEmpty())
             builder_.SetText(sheet, row, col, builder_.AddString(QString::fromUtf8(text)));
+        return true;
     }
 
     const TGsfArchive& archive_;

@@ -212,6 +212,10 @@ bool TXmlScanner::Ensure(qsizetype count)
         // Consumed bytes go first, so that the buffer holds one token at most.
         buffer_.remove(0, pos_);
         pos_ = 0;
+        if (buffer_.size() > MaxTokenBytes) {
+            exhausted_ = overlong_ = true;
+            return false;
+        }
         exhausted_ = !source_.ReadInto(buffer_);
     }
     return true;
@@ -262,7 +266,7 @@ TXmlScanner::TToken TXmlScanner::Next()
     }
     for (;;) {
         if (!Ensure(1)) {
-            const bool complete = rootSeen_ && depth_ == 0;
+            const bool complete = rootSeen_ && depth_ == 0 && !overlong_;
             return complete ? token_ = TToken::EndDocument : Fail();
         }
         // Comments, instructions and white space around the root go unseen.
@@ -274,6 +278,8 @@ TXmlScanner::TToken TXmlScanner::Next()
 std::optional<TXmlScanner::TToken> TXmlScanner::ReadText()
 {
     qsizetype end = Find("<", 0);
+    if (end < 0 && overlong_)
+        return Fail();
     end = end < 0 ? buffer_.size() - pos_ : end - 1;
     const QByteArrayView raw = QByteArrayView(buffer_).sliced(pos_, end);
     pos_ += end;
@@ -409,6 +415,10 @@ bool TXmlScanner::ReadElementText(QByteArray& text)
     for (;;) {
         switch (Next()) {
         case TToken::Text:
+            if (text.size() + text_.size() > MaxTokenBytes) {
+                token_ = TToken::Invalid;
+                return false;
+            }
             text.append(text_);
             break;
         case TToken::EndElement:

@@ -32,10 +32,16 @@ private:
 // (the prefix dropped), so that Strict files read like transitional ones.
 // It checks what a reader relies on: tags nest, markup and references are
 // well formed, text is UTF-8, one root element. DTDs are refused (package
-// parts may not carry one). A single token is held whole; the rest streams.
+// parts may not carry one). A single token is held whole, up to
+// MaxTokenBytes; the rest streams.
 class TXmlScanner {
 public:
     enum class TToken { StartElement, EndElement, Text, EndDocument, Invalid };
+
+    // A longer token (a tag, a text, a comment), or a longer element text
+    // from ReadElementText, makes the part malformed: package parts have no
+    // reason for one, and holding it would cost its size again and again.
+    static constexpr qsizetype MaxTokenBytes = 16 * 1024 * 1024;
 
     explicit TXmlScanner(QIODevice& device) : source_(device) {}
 
@@ -56,7 +62,8 @@ public:
     QByteArrayView Text() const { return text_; }
 
     // From a start element: its text into `text` (replacing what it held),
-    // up to its end element; false on a child element or malformed XML.
+    // up to its end element; false on a child element, malformed XML or a
+    // text over MaxTokenBytes.
     bool ReadElementText(QByteArray& text);
     // From a start element: past its end element.
     void SkipElement();
@@ -87,6 +94,7 @@ private:
     QByteArray buffer_;
     qsizetype pos_ = 0;  // the unread bytes start here
     bool exhausted_ = false;
+    bool overlong_ = false;  // a token passed MaxTokenBytes
 
     TToken token_ = TToken::Text;
     bool pendingEnd_ = false;  // after an empty element's start
