@@ -49,6 +49,17 @@ void CheckHashStrings(const QStringList& values)
 
 }  // namespace
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// The dialog's fonts stay in Qt's font caches until the process ends: no
+// leak of the reader, but LeakSanitizer would report them at exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libharfbuzz.so\nleak:libQt6Gui.so\n";
+}
+#endif
+#endif
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -78,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     // Only a file without users, or one keeping this very password in the clear, opens.
-    if (opened && !users.isEmpty() && file.ReadString(QString(), user, QString()) != WrongPassword)
+    const QString checked = checker->EditUsername()->currentText();
+    if (opened && !users.isEmpty() && file.ReadString(QString(), checked, QString()) != WrongPassword)
         std::abort();
     return 0;
 }
