@@ -4,6 +4,7 @@
 #include "platform/workbook/XLSWorkbook.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -85,4 +86,62 @@ TEST(XlsToCsv, PrintsAListRowByRow)
         workbook.SaveAs(folder.Path("list.xls"));
     }
     EXPECT_EQ(XlsToCsv(folder.Path("list.xls"), expected.size()), expected);
+}
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+ToolRun CsvToXls(const QString& csv, const QString& xls)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(PARVO_TOOL), {QStringLiteral("csv2xls"), csv, xls});
+    tool.waitForFinished(120'000);
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardError())};
+}
+
+QByteArray Repeated(const QByteArray& part, int times)
+{
+    QByteArray bytes;
+    for (int i = 0; i < times; ++i)
+        bytes += part;
+    return bytes;
+}
+
+}  // namespace
+
+// A field that looks like a number no cell can hold stays text; a list wider
+// or longer than an .xls sheet is refused with a message naming the limit,
+// and nothing is written.
+TEST(CsvToXls, KeepsHugeNumbersAsTextAndRefusesWhatASheetCannotHold)
+{
+    const TestFolder folder;
+    folder.Write("huge.csv", "1.5e999,2.5\r\n");
+    const ToolRun huge = CsvToXls(folder.Path("huge.csv"), folder.Path("huge.xls"));
+    ASSERT_EQ(huge.exitCode, 0) << huge.errors.toStdString();
+    TXLSWorkbook workbook;
+    ASSERT_EQ(workbook.Open(folder.Path("huge.xls")), 1);
+    EXPECT_EQ(workbook.Worksheets()[1].Cells(1, 1).Value(), QVariant(QStringLiteral("1.5e999")));
+    EXPECT_EQ(workbook.Worksheets()[1].Cells(1, 2).Value(), QVariant(2.5));
+
+    const struct {
+        const char* why;
+        QByteArray csv;
+        const char* told;
+    } cases[] = {
+        {"257 columns", "a\r\n" + Repeated("x,", 256) + "y\r\n", "2. kaydında 257 alan"},
+        {"more columns than any sheet", Repeated(",", 16384) + "\r\n", "1. kaydında 16385 alan"},
+        {"65,537 rows", Repeated("1\n", 65537), "65537 kayıt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        folder.Write("big.csv", c.csv);
+        const ToolRun run = CsvToXls(folder.Path("big.csv"), folder.Path("big.xls"));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.told))) << run.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.Path("big.xls")));
+    }
 }

@@ -1,0 +1,7 @@
+ALTER TABLE "Ogrenciler"
+ADD COLUMN Sinifi VarChar(10) Default '9-A' AT 2,
+ADD CONSTRAINT IdxAdi PRIMARY KEY (Adi),
+ALTER COLUMN Notu AS Double Default -1.5,
+DROP COLUMN KayitNo,
+ADD Foto BLOB
+VERSION 1.32;

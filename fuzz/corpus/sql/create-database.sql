@@ -1,0 +1,2 @@
+CREATE DATABASE "Parvolenkaæ2024"
+PATH 'D:\Veri\Ali''nin'

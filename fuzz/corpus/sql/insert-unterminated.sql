@@ -1,0 +1,1 @@
+INSERT INTO "T" ("A""b", c) VALUES ('it''s', 12.5, -3, 'open
