@@ -134,7 +134,7 @@ void TfrxXlsExport::Finish()
     };
     std::map<std::pair<int, int>, TSheetCell> sheetCells;
     for (const TCellText& cell : cells_) {
-        const auto [place, added] = sheetCells.try_emplace({cell.Row, columns.Of(cell.Left)}, &cell, cell.Text);
+        const auto [place, added] = sheetCells.try_emplace({cell.Row, columns.Of(cell.Left)}, TSheetCell{&cell, cell.Text});
         if (!added)
             place->second.Text += u' ' + cell.Text;
     }
