@@ -49,17 +49,6 @@ void CheckHashStrings(const QStringList& values)
 
 }  // namespace
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-// The dialog's fonts stay in Qt's font caches until the process ends: no
-// leak of the reader, but LeakSanitizer would report them at exit.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libharfbuzz.so\nleak:libQt6Gui.so\n";
-}
-#endif
-#endif
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -147,12 +147,19 @@ void TDBImages::PictureChanged()
         OnPictureChange();
 }
 
+TGraphic TGraphic::FromData(const QByteArray& data)
+{
+    const TKind kind = KindOf(data);
+    if (kind == gkNone)
+        return {};
+    return {kind, data, ImageOf(data, kind)};
+}
+
 TGraphic TDBImages::GraphicOf(const QByteArray& data) const
 {
-    TGraphic graphic{TGraphic::KindOf(data), data, {}};
-    if (graphic.Kind != TGraphic::gkNone) {
-        graphic.Image = ImageOf(data, graphic.Kind);
-    } else if (OnLoadUnknown) {
+    TGraphic graphic = TGraphic::FromData(data);
+    if (graphic.Kind == TGraphic::gkNone && OnLoadUnknown) {
+        graphic.Data = data;
         try {
             graphic.Image = OnLoadUnknown(data, CodePage::FromAnsi(data.left(6)));
         } catch (...) {

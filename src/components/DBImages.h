@@ -23,6 +23,10 @@ struct TGraphic {
     bool Empty() const { return Kind == gkNone; }
     // The kind told by the leading bytes; gkNone when unknown.
     static TKind KindOf(const QByteArray& data);
+    // The picture stored bytes make, as the control shows it: the kind, the
+    // bytes and the image (a bitmap read past the graphic-field header);
+    // empty when the kind is unknown.
+    static TGraphic FromData(const QByteArray& data);
     static QString Extension(TKind kind);  // ".bmp", ".jpg", ".wmf", ".ico", ".pic"
 };
 

@@ -152,6 +152,11 @@ TEST(Expression, BadExpressionsSayWhatIsWrong)
         {"Copy('a', 1)", "Copy işlevi 3 değer alır"},
         {"Dongu", "döngü"},
         {"1 ; 2", "beklenmeyen karakter \";\""},
+        // whole numbers out of range are refused, not wrapped
+        {"IntToStr(299999999999999999999025)", "tam sayıya çevrilemez"},
+        {"IntToStr(-9999999999999999999)", "tam sayıya çevrilemez"},
+        {"Copy('abc', 99999999999999999999, 1)", "tam sayıya çevrilemez"},
+        {"EncodeDateTime(4294969320, 1, 1, 0, 0, 0, 0)", "geçersiz tarih ya da saat"},
     };
     TestContext context;
     for (const auto& c : cases) {

@@ -152,6 +152,16 @@ TEST(TemplateFile, DamagedFilesThrowATurkishErrorAndLeaveTheReportEmpty)
         {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"1\" StartNewPage=\"yes\"/></Page>"
          "</TfrxReport>",
          "\"StartNewPage\" özelliği geçersiz"},
+        // lengths and font sizes beyond any paper (or not finite) would overflow the drawing
+        {"<TfrxReport Version=\"1\"><Page PaperWidth=\"1e80\"/></TfrxReport>", "\"PaperWidth\" özelliği geçersiz: \"1e80\""},
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"1\"><Picture Width=\"-1000001\"/>"
+         "</Band></Page></TfrxReport>",
+         "\"Width\" özelliği geçersiz"},
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"1\"><Memo FontSize=\"inf\"/>"
+         "</Band></Page></TfrxReport>",
+         "\"FontSize\" özelliği geçersiz"},
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"nan\"/></Page></TfrxReport>",
+         "\"Height\" özelliği geçersiz"},
     };
     TestFolder folder;
     for (const auto& c : cases) {

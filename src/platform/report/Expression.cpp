@@ -5,7 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -304,6 +306,17 @@ private:
 
 using TArguments = std::vector<TfrxValue>;
 
+// A number rounded to a whole one for a function that needs one; a number
+// beyond what a 64-bit integer holds (or not finite) would wrap, so it is refused.
+qint64 WholeNumber(const TfrxValue& value)
+{
+    constexpr double limit = 9.2e18;  // just below 2^63
+    const double number = value.ToNumber();
+    if (!std::isfinite(number) || std::abs(number) >= limit)
+        throw EExpressionError(QStringLiteral("\"%1\" tam sayıya çevrilemez").arg(value.ToText()));
+    return qRound64(number);
+}
+
 QString TurkishUpper(QString text)
 {
     text.replace(u'i', u'\u0130');
@@ -342,7 +355,7 @@ const std::map<QString, TFunction>& Functions()
           [](const TArguments& a) {
               std::array<int, 7> parts{};
               for (std::size_t i = 0; i < parts.size(); ++i)
-                  parts[i] = static_cast<int>(qRound64(a[i].ToNumber()));
+                  parts[i] = static_cast<int>(std::clamp<qint64>(WholeNumber(a[i]), INT_MIN, INT_MAX));
               TDateTime day = 0;
               TDateTime time = 0;
               if (!TryEncodeDate(parts[0], parts[1], parts[2], day) || !TryEncodeTime(parts[3], parts[4], parts[5], parts[6], time))
@@ -352,7 +365,7 @@ const std::map<QString, TFunction>& Functions()
         {QStringLiteral("formatfloat"),
          {2, 2, [](const TArguments& a) { return V(FormatFloatText(a[0].ToText(), a[1].ToNumber())); }}},
         {QStringLiteral("inttostr"),
-         {1, 1, [](const TArguments& a) { return V(QString::number(qRound64(a[0].ToNumber()))); }}},
+         {1, 1, [](const TArguments& a) { return V(QString::number(WholeNumber(a[0]))); }}},
         {QStringLiteral("uppercase"), {1, 1, [](const TArguments& a) { return V(TurkishUpper(a[0].ToText())); }}},
         {QStringLiteral("lowercase"),
          {1, 1, [](const TArguments& a) { return V(TurkishText::Fold(a[0].ToText())); }}},
@@ -360,8 +373,8 @@ const std::map<QString, TFunction>& Functions()
         {QStringLiteral("copy"),
          {3, 3,
           [](const TArguments& a) {
-              const qsizetype start = std::max<qsizetype>(qRound64(a[1].ToNumber()) - 1, 0);
-              const qsizetype count = std::max<qsizetype>(qRound64(a[2].ToNumber()), 0);
+              const qsizetype start = std::max<qsizetype>(WholeNumber(a[1]) - 1, 0);
+              const qsizetype count = std::max<qsizetype>(WholeNumber(a[2]), 0);
               return V(a[0].ToText().mid(start, count));
           }}},
         {QStringLiteral("length"), {1, 1, [](const TArguments& a) { return V(double(a[0].ToText().size())); }}},

@@ -4,6 +4,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -37,6 +38,11 @@ const QString FormatVersion = QStringLiteral("1");
 // A default no value equals: the attribute is always written.
 constexpr double Always = std::numeric_limits<double>::quiet_NaN();
 
+// Every number of a template is a length in millimetres or a font size in
+// points: far beyond any paper (100 m) a value would overflow the integer
+// coordinates of a drawing, so it is damage, as text that is no number is.
+constexpr double MaxLength = 100'000;
+
 QString ColorText(const QColor& color) { return color.isValid() ? color.name() : QString(); }
 
 // Reads the attributes of one element; what is read is remembered so that
@@ -59,7 +65,7 @@ public:
         if (const auto text = Take(name)) {
             bool ok = false;
             value = text->toDouble(&ok);
-            if (!ok)
+            if (!ok || !std::isfinite(value) || std::abs(value) > MaxLength)
                 Damaged(name, *text);
         }
     }
