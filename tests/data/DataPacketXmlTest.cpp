@@ -2,6 +2,7 @@
 #include "platform/data/DataPacketReader.h"
 #include "platform/data/DataPacketXml.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -104,4 +105,32 @@ TEST(DataPacketXml, Xml2CdsOfADamagedPacketLeavesTheOutputAsItWas)
         EXPECT_EQ(folder.Read(QStringLiteral("out.cds")), earlier);
         EXPECT_EQ(QDir(folder.Path(QStringLiteral("."))).entryList(QDir::Files).size(), 2) << "no half-written file is left";
     }
+}
+
+// Field names that are no XML names, or taken, become attribute names with
+// a suffix; a packet of many fields of one name (3,000 took 9 s) is printed
+// at once.
+TEST(DataPacketXml, SameNamedFieldsGetTheirAttributeNamesInLinearTime)
+{
+    TDataPacket packet;
+    for (const char* name : {"a", "a", "a2", "a", "b c", "1"})
+        packet.Fields.push_back(TPacketField::Fixed(QString::fromLatin1(name), PacketType::Signed, 4));
+    for (int i = 0; i < 3000; ++i)
+        packet.Fields.push_back(TPacketField::Fixed(QStringLiteral("x"), PacketType::Signed, 4));
+    QBuffer xml;
+    xml.open(QIODevice::ReadWrite);
+    QElapsedTimer clock;
+    clock.start();
+    DataPacketXml::Write(packet, xml);
+    EXPECT_LT(clock.elapsed(), 2000);
+
+    xml.seek(0);
+    const TDataPacket read = DataPacketXml::Read(xml, QStringLiteral("a.xml"));
+    ASSERT_EQ(read.Fields.size(), packet.Fields.size());
+    const QByteArray text = xml.data();
+    for (const char* attribute : {R"(attrname="a" )", R"(fieldname="a" attrname="a2")", R"(fieldname="a2" attrname="a22")",
+                                  R"(fieldname="a" attrname="a3")", R"(fieldname="b c" attrname="b_c")",
+                                  R"(fieldname="1" attrname="_1")", R"(fieldname="x" attrname="x3000")"})
+        EXPECT_TRUE(text.contains(attribute)) << attribute;
+    EXPECT_EQ(read.Fields[3].Name, QStringLiteral("a"));
 }

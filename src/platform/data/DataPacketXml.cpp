@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -232,9 +233,14 @@ void AppendAttribute(QString& out, QAnyStringView name, QStringView value)
 
 // Attribute names of the fields: a name that is no XML name has its other
 // characters replaced by "_" (and keeps its own name in "fieldname").
+// A name already taken gets the first free suffix from 2 on; the suffixes
+// tried per name are remembered, so that many fields of one name take
+// linear time.
 std::vector<QString> AttributeNames(const std::vector<TPacketField>& fields)
 {
     std::vector<QString> names;
+    QSet<QString> taken;
+    QHash<QString, int> nextSuffix;
     for (const TPacketField& field : fields) {
         QString name = field.Name;
         for (QChar& ch : name) {
@@ -244,8 +250,11 @@ std::vector<QString> AttributeNames(const std::vector<TPacketField>& fields)
         if (name.isEmpty() || name.front().isDigit())
             name.prepend(u'_');
         const QString base = name;
-        for (int suffix = 2; std::find(names.begin(), names.end(), name) != names.end(); ++suffix)
-            name = base + QString::number(suffix);
+        int& suffix = nextSuffix[base];  // 0 until tried
+        suffix = std::max(suffix, 2);
+        while (taken.contains(name))
+            name = base + QString::number(suffix++);
+        taken.insert(name);
         names.push_back(name);
     }
     return names;
