@@ -1,7 +1,6 @@
 #include "DataPacketCommands.h"
 
 #include "platform/data/DataPacketReader.h"
-#include "platform/data/DataPacketWriter.h"
 #include "platform/data/DataPacketXml.h"
 
 #include <QFile>
@@ -32,7 +31,7 @@ int XmlToBinary(const QStringList& arguments)
     QFile in(inputName);
     if (!in.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("\"%1\" dosyası açılamadı: %2").arg(inputName, in.errorString()));
-    TDataPacketWriter::WriteFile(DataPacketXml::Read(in, inputName), arguments.at(1));
+    DataPacketXml::WriteBinaryFile(in, inputName, arguments.at(1));
     return 0;
 }
 

@@ -13,6 +13,7 @@ namespace {
 constexpr quint32 HeaderVersion = 1;
 constexpr quint32 HeaderLength = 24;
 constexpr quint32 HeaderFlags = 3;
+constexpr qsizetype RecordCountOffset = 14;
 constexpr qsizetype RecordsStartOffset = 22;
 
 void AppendNumber(QByteArray& out, quint64 value, int size)
@@ -77,18 +78,25 @@ void AppendProperties(QByteArray& out, const std::vector<TPacketProperty>& prope
     }
 }
 
+constexpr quint32 MostRecords = std::numeric_limits<quint32>::max();
+
+quint32 RecordCount(qsizetype count)
+{
+    if (count < 0 || static_cast<quint64>(count) > MostRecords)
+        throw EDataPacketError(QStringLiteral("%1 kayıt bir pakete sığmaz").arg(count));
+    return static_cast<quint32>(count);
+}
+
 // The header, field descriptors and packet properties.
-QByteArray Metadata(const TDataPacket& packet, const TPacketValueCodec& codec)
+QByteArray Metadata(const TDataPacket& packet, const TPacketValueCodec& codec, quint32 recordCount)
 {
     if (packet.Fields.size() > std::numeric_limits<quint16>::max())
         throw EDataPacketError(QStringLiteral("%1 alan bir pakete sığmaz").arg(packet.Fields.size()));
-    if (packet.Rows.size() > std::numeric_limits<quint32>::max())
-        throw EDataPacketError(QStringLiteral("%1 kayıt bir pakete sığmaz").arg(packet.Rows.size()));
     QByteArray out(PacketHeader::Signature, 4);
     AppendNumber(out, HeaderVersion, 4);
     AppendNumber(out, HeaderLength, 4);
     AppendNumber(out, packet.Fields.size(), 2);
-    AppendNumber(out, packet.Rows.size(), 4);
+    AppendNumber(out, recordCount, 4);
     AppendNumber(out, HeaderFlags, 4);
     AppendNumber(out, 0, 2);  // where the records start, known at the end
     for (const TPacketField& field : packet.Fields) {
@@ -119,13 +127,13 @@ void AppendValue(QByteArray& out, const TPacketField& field, const TPacketValueC
     AppendVarying(out, content, field.Size);
 }
 
-QByteArray Record(const TDataPacket& packet, const TPacketValueCodec& codec, std::size_t index)
+// The record numbered `number` (from 1).
+QByteArray Record(const TDataPacket& packet, const TPacketValueCodec& codec, const TPacketRow& row, quint64 number)
 {
-    const TPacketRow& row = packet.Rows[index];
     const std::size_t fieldCount = packet.Fields.size();
     if (static_cast<std::size_t>(row.Values.size()) != fieldCount)
         throw EDataPacketError(QStringLiteral("%1. kaydın %2 değeri var, %3 alan var")
-                                   .arg(index + 1)
+                                   .arg(number)
                                    .arg(row.Values.size())
                                    .arg(fieldCount));
     QByteArray out;
@@ -142,7 +150,7 @@ QByteArray Record(const TDataPacket& packet, const TPacketValueCodec& codec, std
             AppendValue(out, packet.Fields[i], codec, value);
         } catch (const EDataPacketError& error) {
             throw EDataPacketError(
-                QStringLiteral("%1. kayıt, '%2' alanı: %3").arg(index + 1).arg(packet.Fields[i].Name, error.Message()));
+                QStringLiteral("%1. kayıt, '%2' alanı: %3").arg(number).arg(packet.Fields[i].Name, error.Message()));
         }
     }
     return out;
@@ -154,26 +162,71 @@ void Put(QIODevice& device, const QByteArray& bytes)
         throw EFileError(QStringLiteral("Öğrenci transfer dosyası yazılamadı: %1").arg(device.errorString()));
 }
 
-}  // namespace
-
-void TDataPacketWriter::Write(const TDataPacket& packet, QIODevice& device)
+// Packet faults are told as a packet that cannot be written.
+template <typename Work>
+auto Writing(Work work) -> decltype(work())
 {
     try {
-        const TPacketValueCodec codec(packet.AnsiCodePage());
-        Put(device, Metadata(packet, codec));
-        for (std::size_t i = 0; i < packet.Rows.size(); ++i)
-            Put(device, Record(packet, codec, i));
+        return work();
     } catch (const EDataPacketError& error) {
         throw EDataPacketError(QStringLiteral("Öğrenci transfer dosyası yazılamadı: %1").arg(error.Message()));
     }
 }
 
+}  // namespace
+
+TDataPacketOutput::TDataPacketOutput(const TDataPacket& header, QIODevice& device, qsizetype recordCount)
+    : header_(header),
+      device_(device),
+      codec_(Writing([&] { return header.AnsiCodePage(); })),
+      start_(device.pos()),
+      announced_(Writing([&] { return RecordCount(recordCount); }))
+{
+    Writing([&] { Put(device_, Metadata(header_, codec_, announced_)); });
+}
+
+void TDataPacketOutput::Row(const TPacketRow& row)
+{
+    Writing([&] {
+        if (written_ == MostRecords)
+            throw EDataPacketError(QStringLiteral("%1 kayıttan fazlası bir pakete sığmaz").arg(MostRecords));
+        Put(device_, Record(header_, codec_, row, quint64(written_) + 1));
+    });
+    ++written_;
+}
+
+void TDataPacketOutput::Finish()
+{
+    if (written_ == announced_)
+        return;
+    const qint64 end = device_.pos();
+    uchar count[4];
+    qToLittleEndian(written_, count);
+    if (!device_.seek(start_ + RecordCountOffset) || device_.write(reinterpret_cast<const char*>(count), 4) != 4
+        || !device_.seek(end))
+        throw EFileError(QStringLiteral("Öğrenci transfer dosyası yazılamadı: %1").arg(device_.errorString()));
+    announced_ = written_;
+}
+
+void TDataPacketWriter::Write(const TDataPacket& packet, QIODevice& device)
+{
+    TDataPacketOutput output(packet, device, static_cast<qsizetype>(packet.Rows.size()));
+    for (const TPacketRow& row : packet.Rows)
+        output.Row(row);
+    output.Finish();
+}
+
 void TDataPacketWriter::WriteFile(const TDataPacket& packet, const QString& fileName)
+{
+    Save(fileName, [&](QIODevice& device) { Write(packet, device); });
+}
+
+void TDataPacketWriter::Save(const QString& fileName, const std::function<void(QIODevice&)>& write)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(fileName, file.errorString()));
-    Write(packet, file);
+    write(file);
     if (!file.commit())
         throw EFileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(fileName, file.errorString()));
 }

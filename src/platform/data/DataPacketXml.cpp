@@ -1,13 +1,17 @@
 #include "DataPacketXml.h"
 
+#include "DataPacketWriter.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace DataPacketXml {
 namespace {
@@ -229,9 +233,14 @@ void AppendAttribute(QString& out, QAnyStringView name, QStringView value)
 
 // Attribute names of the fields: a name that is no XML name has its other
 // characters replaced by "_" (and keeps its own name in "fieldname").
+// A name already taken gets the first free suffix from 2 on; the suffixes
+// tried per name are remembered, so that many fields of one name take
+// linear time.
 std::vector<QString> AttributeNames(const std::vector<TPacketField>& fields)
 {
     std::vector<QString> names;
+    QSet<QString> taken;
+    QHash<QString, int> nextSuffix;
     for (const TPacketField& field : fields) {
         QString name = field.Name;
         for (QChar& ch : name) {
@@ -241,8 +250,11 @@ std::vector<QString> AttributeNames(const std::vector<TPacketField>& fields)
         if (name.isEmpty() || name.front().isDigit())
             name.prepend(u'_');
         const QString base = name;
-        for (int suffix = 2; std::find(names.begin(), names.end(), name) != names.end(); ++suffix)
-            name = base + QString::number(suffix);
+        int& suffix = nextSuffix[base];  // 0 until tried
+        suffix = std::max(suffix, 2);
+        while (taken.contains(name))
+            name = base + QString::number(suffix++);
+        taken.insert(name);
         names.push_back(name);
     }
     return names;
@@ -305,31 +317,71 @@ void Put(QIODevice& device, const QString& text)
 
 // ---- reading ----
 
-class TXmlPacketParser {
-public:
-    explicit TXmlPacketParser(QIODevice& device) : xml_(&device) {}
+// Messages of the parser give the reason alone; the reader names the source.
+template <typename Work>
+auto Named(const QString& name, Work work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const EDataPacketError& error) {
+        throw EDataPacketError(QStringLiteral("\"%1\" bir XML veri paketi değil: %2").arg(name, error.Message()));
+    }
+}
 
-    TDataPacket Parse()
+}  // namespace
+
+// Reads the notation from its start: the metadata up to the rows at once,
+// then a row per call.
+class TReader::TParser {
+public:
+    explicit TParser(QIODevice& device) : xml_(&device)
     {
         if (!xml_.readNextStartElement() || xml_.name() != u"DATAPACKET")
             Fail(QStringLiteral("DATAPACKET öğesi yok"));
-        while (xml_.readNextStartElement()) {
-            if (xml_.name() == u"METADATA")
-                ReadMetadata();
-            else if (xml_.name() == u"ROWDATA")
-                ReadRows();
-            else
+        FindRows();
+    }
+
+    const TDataPacket& Header() const { return header_; }
+
+    bool Next(TPacketRow& row)
+    {
+        while (inRows_) {
+            if (xml_.readNextStartElement()) {
+                if (xml_.name() != u"ROW")
+                    Fail(QStringLiteral("ROWDATA içinde beklenmeyen <%1>").arg(xml_.name()));
+                ReadRow(row);
                 xml_.skipCurrentElement();
+                return true;
+            }
+            FindRows();
         }
-        if (xml_.hasError())
-            Fail(xml_.errorString());
-        return std::move(packet_);
+        return false;
     }
 
 private:
     [[noreturn]] void Fail(const QString& reason) const
     {
         throw EDataPacketError(QStringLiteral("%1. satır: %2").arg(xml_.lineNumber()).arg(reason));
+    }
+
+    // Reads on to the next ROWDATA, or to the packet's end. The fields must
+    // all be known before the first row.
+    void FindRows()
+    {
+        inRows_ = false;
+        while (!inRows_ && xml_.readNextStartElement()) {
+            if (xml_.name() == u"ROWDATA")
+                inRows_ = true;
+            else if (xml_.name() != u"METADATA")
+                xml_.skipCurrentElement();
+            else if (rowDataSeen_)
+                Fail(QStringLiteral("METADATA, ROWDATA'dan sonra geliyor"));
+            else
+                ReadMetadata();
+        }
+        if (xml_.hasError())
+            Fail(xml_.errorString());
+        rowDataSeen_ = rowDataSeen_ || inRows_;
     }
 
     void ReadMetadata()
@@ -343,7 +395,7 @@ private:
                 }
             } else if (xml_.name() == u"PARAMS") {
                 for (const QXmlStreamAttribute& attribute : xml_.attributes())
-                    packet_.Properties.push_back(PropertyOf(attribute.name().toString(), attribute.value().toString()));
+                    header_.Properties.push_back(PropertyOf(attribute.name().toString(), attribute.value().toString()));
                 xml_.skipCurrentElement();
             } else {
                 xml_.skipCurrentElement();
@@ -387,22 +439,20 @@ private:
                                                            : TPacketField::StringPrefixSize(field.Width());
         if (xml_.readNextStartElement())
             Fail(QStringLiteral("'%1' alanının iç içe alanları desteklenmiyor").arg(field.Name));
-        columns_.insert(attributeName, static_cast<int>(packet_.Fields.size()));
-        packet_.Fields.push_back(std::move(field));
+        // A binary packet holds no more: refused before the fields take more memory.
+        if (header_.Fields.size() == std::numeric_limits<quint16>::max())
+            Fail(QStringLiteral("%1 alandan fazlası bir pakete sığmaz").arg(header_.Fields.size()));
+        columns_.insert(attributeName, static_cast<int>(header_.Fields.size()));
+        header_.Fields.push_back(std::move(field));
     }
 
-    void ReadRows()
+    // Into `row`, whose values' memory is used again.
+    void ReadRow(TPacketRow& row)
     {
-        while (xml_.readNextStartElement()) {
-            if (xml_.name() != u"ROW")
-                Fail(QStringLiteral("ROWDATA içinde beklenmeyen <%1>").arg(xml_.name()));
-            TPacketRow row;
-            row.Values.resize(static_cast<qsizetype>(packet_.Fields.size()));
-            for (const QXmlStreamAttribute& attribute : xml_.attributes())
-                ReadRowAttribute(row, attribute);
-            packet_.Rows.push_back(std::move(row));
-            xml_.skipCurrentElement();
-        }
+        row.Status = 0;
+        row.Values.fill(QVariant(), static_cast<qsizetype>(header_.Fields.size()));
+        for (const QXmlStreamAttribute& attribute : xml_.attributes())
+            ReadRowAttribute(row, attribute);
     }
 
     void ReadRowAttribute(TPacketRow& row, const QXmlStreamAttribute& attribute)
@@ -419,7 +469,7 @@ private:
         const auto column = columns_.constFind(name);
         if (column == columns_.constEnd())
             Fail(QStringLiteral("'%1' adında alan yok").arg(name));
-        const TPacketField& field = packet_.Fields[static_cast<std::size_t>(*column)];
+        const TPacketField& field = header_.Fields[static_cast<std::size_t>(*column)];
         try {
             row.Values[*column] = ValueOf(field.Form(), attribute.value().toString());
         } catch (const EDataPacketError& error) {
@@ -428,11 +478,25 @@ private:
     }
 
     QXmlStreamReader xml_;
-    TDataPacket packet_;
+    TDataPacket header_;
     QHash<QString, int> columns_;  // attribute name to field
+    bool inRows_ = false;
+    bool rowDataSeen_ = false;
 };
 
-}  // namespace
+TReader::TReader(QIODevice& device, const QString& name)
+    : parser_(Named(name, [&] { return std::make_unique<TParser>(device); })), name_(name)
+{
+}
+
+TReader::~TReader() = default;
+
+const TDataPacket& TReader::Header() const { return parser_->Header(); }
+
+bool TReader::Next(TPacketRow& row)
+{
+    return Named(name_, [&] { return parser_->Next(row); });
+}
 
 TWriter::TWriter(const TDataPacket& header, QIODevice& device)
     : header_(header), device_(device), attributeNames_(AttributeNames(header.Fields))
@@ -454,11 +518,22 @@ void Write(const TDataPacket& packet, QIODevice& device)
 
 TDataPacket Read(QIODevice& device, const QString& name)
 {
-    try {
-        return TXmlPacketParser(device).Parse();
-    } catch (const EDataPacketError& error) {
-        throw EDataPacketError(QStringLiteral("\"%1\" bir XML veri paketi değil: %2").arg(name, error.Message()));
-    }
+    TReader reader(device, name);
+    TDataPacket packet = reader.Header();
+    for (TPacketRow row; reader.Next(row);)
+        packet.Rows.push_back(std::move(row));
+    return packet;
+}
+
+void WriteBinaryFile(QIODevice& xml, const QString& name, const QString& fileName)
+{
+    TDataPacketWriter::Save(fileName, [&](QIODevice& device) {
+        TReader reader(xml, name);
+        TDataPacketOutput output(reader.Header(), device);
+        for (TPacketRow row; reader.Next(row);)
+            output.Row(row);
+        output.Finish();
+    });
 }
 
 }  // namespace DataPacketXml

@@ -2,6 +2,7 @@
 
 #include "DataPacket.h"
 
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -29,8 +30,36 @@ private:
 // Writes a whole packet, row by row, so that a packet of photos is not held twice.
 void Write(const TDataPacket& packet, QIODevice& device);
 
-// Reads the notation; `name` identifies the source in messages. Raises
-// EDataPacketError for anything that is not a packet in this notation.
+// Reads the notation row by row: the metadata (fields and properties) when
+// made, then one row per Next, so that a reader holds the header and one
+// row whatever the row count. `name` identifies the source in messages.
+// Anything that is not a packet in this notation raises EDataPacketError; a
+// damaged row is found only when it is read.
+class TReader {
+public:
+    TReader(QIODevice& device, const QString& name);
+    ~TReader();
+    TReader(const TReader&) = delete;
+    TReader& operator=(const TReader&) = delete;
+
+    // The fields and packet properties; its Rows stay empty.
+    const TDataPacket& Header() const;
+    // Reads the next row into `row`; false after the last one, once the
+    // packet has been read to its end.
+    bool Next(TPacketRow& row);
+
+private:
+    class TParser;
+    std::unique_ptr<TParser> parser_;
+    QString name_;
+};
+
+// A whole packet at once (tests, small packets).
 TDataPacket Read(QIODevice& device, const QString& name);
+
+// Converts the notation into a binary packet in `fileName` as it reads it,
+// one row in memory. The file is replaced only when the whole packet was
+// read and written: a damaged one leaves it as it was.
+void WriteBinaryFile(QIODevice& xml, const QString& name, const QString& fileName);
 
 }  // namespace DataPacketXml
