@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
+
+constexpr qint64 StepBytes = 64 * 1024;
 
 EFileError TooLarge(const QString& name, qint64 limit)
 {
@@ -13,6 +17,26 @@ EFileError TooLarge(const QString& name, qint64 limit)
 }
 
 }  // namespace
+
+std::optional<QByteArray> ReadAtMost(QIODevice& device, qint64 limit, const QString& name)
+{
+    // QIODevice::read(n) sets aside n bytes at once, whatever the file holds.
+    QByteArray bytes;
+    if (const qint64 size = device.size(); size > 0 && !device.isSequential())
+        bytes.reserve(std::min(size, limit) + 1);
+    char step[StepBytes];
+    for (;;) {
+        const qint64 read = device.read(step, std::min(StepBytes, limit + 1 - bytes.size()));
+        if (read < 0)
+            throw EFileError(QStringLiteral("\"%1\" okunamadı: %2").arg(name, device.errorString()));
+        if (read == 0)
+            return bytes;
+        bytes.append(step, read);
+        // The device may have grown since its size was looked at.
+        if (bytes.size() > limit)
+            return std::nullopt;
+    }
+}
 
 QByteArray ReadBoundedFile(const QString& fileName, qint64 limit)
 {
@@ -26,9 +50,8 @@ QByteArray ReadBoundedFile(const QString& fileName, qint64 limit)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("\"%1\" okunamadı: %2").arg(name, file.errorString()));
-    // The file may have grown since it was looked at: never read past the limit.
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit)
+    std::optional<QByteArray> bytes = ReadAtMost(file, limit, name);
+    if (!bytes)
         throw TooLarge(name, limit);
-    return bytes;
+    return *std::move(bytes);
 }

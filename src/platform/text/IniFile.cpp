@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "BoundedFile.h"
 #include "CodePage.h"
 #include "Exception.h"
 #include "FormatSettings.h"
@@ -76,11 +77,11 @@ TIniFile::TIniFile(QString fileName, TAccess access) : fileName_(std::move(fileN
     };
     if (file.size() > MaxFileBytes)
         throw tooBig();
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (bytes.size() > MaxFileBytes)
+    const std::optional<QByteArray> bytes = ReadAtMost(file, MaxFileBytes, fileName_);
+    if (!bytes)
         throw tooBig();
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    lines_ = CodePage::DecodeTextFile(bytes).split(lineBreak);
+    lines_ = CodePage::DecodeTextFile(*bytes).split(lineBreak);
     if (!lines_.isEmpty() && lines_.last().isEmpty())
         lines_.removeLast();
 }
