@@ -49,6 +49,9 @@ void TAnaForm::ConnectStudentRecords()
     QueryOgrenciler->AfterClose = [this](TDataSet&) { EnableDataButtons(false); };
     QueryOgrenciler->BeforeInsert = [this](TDataSet&) { QueryOgrencilerBeforeInsert(); };
     QueryOgrenciler->OnNewRecord = [this](TDataSet&) { QueryOgrencilerNewRecord(); };
+    QueryOgrenciler->BeforeInsertRow = [this](EngineConnection& connection, QVariantMap& values) {
+        QueryOgrencilerInsertRow(connection, values);
+    };
     QueryOgrenciler->AfterPost = [this](TDataSet&) { QueryOgrencilerAfterPost(); };
     QueryOgrenciler->BeforeCancel = [this](TDataSet&) { QueryOgrencilerBeforeCancel(); };
     QueryOgrenciler->BeforeDelete = [this](TDataSet&) { QueryOgrencilerBeforeDelete(); };
@@ -90,6 +93,23 @@ void TAnaForm::QueryOgrencilerBeforeInsert()
 void TAnaForm::QueryOgrencilerNewRecord()
 {
     QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo")).SetAsInteger(LastBelgeNo + 1);
+}
+
+// The number proposed for a new record counted on from the last record this
+// program had read; another program may have stored records since, or be
+// storing one with the same number right now. A number still as proposed is
+// therefore counted again from the last stored record, with the table locked
+// until the new row is in. A number typed by hand stays as typed.
+void TAnaForm::QueryOgrencilerInsertRow(EngineConnection& connection, QVariantMap& values)
+{
+    const QVariant proposed = values.value(QStringLiteral("BelgeNo"));
+    if (proposed.isNull() || proposed.toInt() != LastBelgeNo + 1)
+        return;
+    connection.LockTable(QStringLiteral("OgrenciBilgileri"));
+    const EngineResult last = connection.Execute(QStringLiteral(
+        "SELECT BelgeNo FROM OgrenciBilgileri WHERE KayitNo = (SELECT MAX(KayitNo) FROM OgrenciBilgileri)"));
+    LastBelgeNo = last.Rows.empty() ? 0 : last.Rows.front().front().toInt();
+    values.insert(QStringLiteral("BelgeNo"), LastBelgeNo + 1);
 }
 
 void TAnaForm::QueryOgrencilerAfterPost()

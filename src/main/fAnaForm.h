@@ -5,6 +5,8 @@
 
 #include <array>
 
+class EngineConnection;
+
 class QCheckBox;
 class QFileDialog;
 class TComboBox;
@@ -217,6 +219,7 @@ private:
     void ConnectStudentRecords();
     void QueryOgrencilerBeforeInsert();
     void QueryOgrencilerNewRecord();
+    void QueryOgrencilerInsertRow(EngineConnection& connection, QVariantMap& values);
     void QueryOgrencilerAfterPost();
     void QueryOgrencilerBeforeCancel();
     void QueryOgrencilerBeforeDelete();

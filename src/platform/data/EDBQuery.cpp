@@ -205,7 +205,14 @@ void TEDBQuery::InternalPost(const QVariantList& original, QVariantList& values)
             given.insert(table.Columns[i].Name, value);
     }
     // The stored row, with the identity and the defaults the table filled in.
-    values = connection.InsertRow(table.Name, given);
+    if (!BeforeInsertRow) {
+        values = connection.InsertRow(table.Name, given);
+        return;
+    }
+    connection.InTransactionDo([&] {
+        BeforeInsertRow(connection, given);
+        values = connection.InsertRow(table.Name, given);
+    });
 }
 
 void TEDBQuery::InternalDelete(const QVariantList& original)

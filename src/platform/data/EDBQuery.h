@@ -52,6 +52,11 @@ public:
     // Runs a statement that returns no rows; the affected row count.
     qint64 ExecSQL();
 
+    // Runs in the transaction that stores a new record, just before the row
+    // goes in: fills in values that must come from the stored rows as they
+    // are at that moment (a number counted on from the last one).
+    std::function<void(EngineConnection&, QVariantMap& values)> BeforeInsertRow;
+
     bool CanModify() const override { return liveTable_.has_value(); }
     // The table a live result edits.
     std::optional<QString> LiveTable() const;
