@@ -52,6 +52,12 @@ void TAnaForm::ConnectStudentRecords()
     QueryOgrenciler->BeforeInsertRow = [this](EngineConnection& connection, QVariantMap& values) {
         QueryOgrencilerInsertRow(connection, values);
     };
+    QueryOgrenciler->AfterDeleteRow = [this](EngineConnection& connection, const QVariantMap& original) {
+        QueryOgrencilerDeleteRow(connection, original);
+    };
+    QueryResimler->BeforeInsertRow = [this](EngineConnection& connection, QVariantMap& values) {
+        QueryResimlerInsertRow(connection, values);
+    };
     QueryOgrenciler->AfterPost = [this](TDataSet&) { QueryOgrencilerAfterPost(); };
     QueryOgrenciler->BeforeCancel = [this](TDataSet&) { QueryOgrencilerBeforeCancel(); };
     QueryOgrenciler->BeforeDelete = [this](TDataSet&) { QueryOgrencilerBeforeDelete(); };
@@ -110,6 +116,29 @@ void TAnaForm::QueryOgrencilerInsertRow(EngineConnection& connection, QVariantMa
         "SELECT BelgeNo FROM OgrenciBilgileri WHERE KayitNo = (SELECT MAX(KayitNo) FROM OgrenciBilgileri)"));
     LastBelgeNo = last.Rows.empty() ? 0 : last.Rows.front().front().toInt();
     values.insert(QStringLiteral("BelgeNo"), LastBelgeNo + 1);
+}
+
+// A photo another program stored after this one read the student's photo
+// would stay behind without its student.
+void TAnaForm::QueryOgrencilerDeleteRow(EngineConnection& connection, const QVariantMap& original)
+{
+    connection.Execute(QStringLiteral("DELETE FROM OgrenciResimleri WHERE KayitNo = :KayitNo"),
+                       {{QStringLiteral("KayitNo"), original.value(QStringLiteral("KayitNo"))}});
+}
+
+// A new photo row: the student may have been deleted, or given a photo, by
+// another program since this one read it. Both are update conflicts, with
+// the students locked so that neither can happen while the row goes in.
+void TAnaForm::QueryResimlerInsertRow(EngineConnection& connection, const QVariantMap& values)
+{
+    connection.LockTable(QStringLiteral("OgrenciBilgileri"));
+    const EngineParams key{{QStringLiteral("KayitNo"), values.value(QStringLiteral("KayitNo"))}};
+    if (connection.Execute(QStringLiteral("SELECT KayitNo FROM OgrenciBilgileri WHERE KayitNo = :KayitNo"), key).Rows.empty())
+        throw EEDBError(EEDBError::RowDeleted,
+                        QStringLiteral("Öğrenci, fotoğrafı kaydedilmeden önce başka bir kullanıcı tarafından silinmiş."));
+    if (!connection.Execute(QStringLiteral("SELECT KayitNo FROM OgrenciResimleri WHERE KayitNo = :KayitNo"), key).Rows.empty())
+        throw EEDBError(EEDBError::RowChanged,
+                        QStringLiteral("Öğrencinin fotoğrafı bu arada başka bir kullanıcı tarafından kaydedilmiş."));
 }
 
 void TAnaForm::QueryOgrencilerAfterPost()

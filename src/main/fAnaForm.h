@@ -220,6 +220,8 @@ private:
     void QueryOgrencilerBeforeInsert();
     void QueryOgrencilerNewRecord();
     void QueryOgrencilerInsertRow(EngineConnection& connection, QVariantMap& values);
+    void QueryOgrencilerDeleteRow(EngineConnection& connection, const QVariantMap& original);
+    void QueryResimlerInsertRow(EngineConnection& connection, const QVariantMap& values);
     void QueryOgrencilerAfterPost();
     void QueryOgrencilerBeforeCancel();
     void QueryOgrencilerBeforeDelete();

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -84,8 +85,9 @@ std::map<int, QString> MarksOf(EngineConnection& db, const QString& sql)
 // A row's stored changes must form lines from its inserts: a mark that two
 // changes replaced means one of them overwrote the other unseen. A deletion
 // ends a line (the row may be stored anew); only the last line may stay open,
-// ending in the mark the row holds.
-void ExpectNothingLost(QChar table, const Changes& changes, const std::map<int, QString>& marks)
+// ending in the mark the row holds, unless the row went with its owner.
+void ExpectNothingLost(QChar table, const Changes& changes, const std::map<int, QString>& marks,
+                       const std::function<bool(int)>& ownerGone = [](int) { return false; })
 {
     const QString absent = QStringLiteral("-");
     for (const auto& [key, steps] : changes.steps) {
@@ -104,9 +106,9 @@ void ExpectNothingLost(QChar table, const Changes& changes, const std::map<int, 
         const auto stored = marks.find(key);
         if (open.isEmpty())
             EXPECT_EQ(stored, marks.end()) << row << " was deleted but is there";
-        else if (stored == marks.end())
+        else if (stored == marks.end() && !ownerGone(key))
             ADD_FAILURE() << row << " is gone without a deletion";
-        else
+        else if (stored != marks.end())
             EXPECT_EQ(stored->second, open.front()) << row << ": the last stored change is lost";
     }
     for (const auto& [key, mark] : marks)
@@ -208,7 +210,8 @@ TEST_P(SeveralClients, KeepEveryStoredChangeAndNumberEachCertificateOnce)
     const auto students = MarksOf(db, QStringLiteral("SELECT KayitNo, Adi FROM OgrenciBilgileri"));
     const auto photos = MarksOf(db, QStringLiteral("SELECT KayitNo, Resim FROM OgrenciResimleri"));
     ExpectNothingLost(u'S', figures.tables[u'S'], students);
-    ExpectNothingLost(u'R', figures.tables[u'R'], photos);
+    // Deleting a student removes its photo, also one the deleting program had not read.
+    ExpectNothingLost(u'R', figures.tables[u'R'], photos, [&](int key) { return !students.contains(key); });
     const QStringList duplicateNumbers = Duplicates(db, QStringLiteral("BelgeNo"));
     EXPECT_EQ(duplicateNumbers, QStringList());
     EXPECT_EQ(Duplicates(db, QStringLiteral("KimlikNo")), QStringList());

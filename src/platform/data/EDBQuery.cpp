@@ -219,5 +219,12 @@ void TEDBQuery::InternalDelete(const QVariantList& original)
 {
     if (!liveTable_)
         throw EDatabaseError(QStringLiteral("Sorgunun sonucu salt okunur."));
-    Connection().DeleteRow(liveTable_->Name, RowMap(original));
+    EngineConnection& connection = Connection();
+    const QVariantMap row = RowMap(original);
+    if (!AfterDeleteRow)
+        return connection.DeleteRow(liveTable_->Name, row);
+    connection.InTransactionDo([&] {
+        connection.DeleteRow(liveTable_->Name, row);
+        AfterDeleteRow(connection, row);
+    });
 }

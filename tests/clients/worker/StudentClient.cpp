@@ -46,17 +46,20 @@ public:
             if (installedBeforePost)
                 installedBeforePost(dataSet);
             oldMark_ = dataSet.State() == TDataSetState::dsEdit ? Mark(StoredMark()) : QStringLiteral("-");
+            posting_ = true;
         };
-        const auto installedAfterPost = query.AfterPost;
-        query.AfterPost = [this, installedAfterPost](TDataSet& dataSet) {
-            out_ << "P " << table_ << ' ' << dataSet.FieldByName("KayitNo").AsInteger() << ' ' << oldMark_ << ' '
-                 << Mark(dataSet.FieldByName(markField_).Value());
-            if (const TField* number = dataSet.FindField(QStringLiteral("BelgeNo")))
+        // Stored: the record is back in browse mode, before detail queries
+        // follow it (a failing photo then ends the post before AfterPost).
+        QObject::connect(&query, &TDataSet::Notified, &query, [this](TDataEvent event, TField*) {
+            if (!posting_ || event != TDataEvent::deUpdateState || query_.State() != TDataSetState::dsBrowse)
+                return;
+            posting_ = false;
+            out_ << "P " << table_ << ' ' << query_.FieldByName("KayitNo").AsInteger() << ' ' << oldMark_ << ' '
+                 << Mark(query_.FieldByName(markField_).Value());
+            if (const TField* number = query_.FindField(QStringLiteral("BelgeNo")))
                 out_ << ' ' << number->AsInteger();
             out_ << '\n';
-            if (installedAfterPost)
-                installedAfterPost(dataSet);
-        };
+        });
         const auto installedBeforeDelete = query.BeforeDelete;
         query.BeforeDelete = [this, installedBeforeDelete](TDataSet& dataSet) {
             if (installedBeforeDelete)
@@ -72,6 +75,7 @@ public:
         for (TDataSet::TDataSetErrorEvent* event : {&query.OnPostError, &query.OnDeleteError, &query.OnEditError}) {
             const auto installed = *event;
             *event = [this, installed](TDataSet& dataSet, const Exception& error, TDataAction& action) {
+                posting_ = false;  // what the handler does next stores nothing
                 if (const auto* engineError = dynamic_cast<const EEDBError*>(&error);
                     engineError && (engineError->ErrorCode() == EEDBError::RowDeleted || engineError->ErrorCode() == EEDBError::RowChanged))
                     out_ << "C " << table_ << ' ' << engineError->ErrorCode() << '\n';
@@ -93,6 +97,7 @@ private:
     QChar table_;
     QString markField_;
     QString oldMark_;
+    bool posting_ = false;
     QString deleted_;
 };
 
