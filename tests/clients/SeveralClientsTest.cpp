@@ -32,6 +32,11 @@ struct Crowd {
     int seconds;
 };
 
+void PrintTo(const Crowd& crowd, std::ostream* out)
+{
+    *out << crowd.clients << " clients on " << crowd.backend << " for " << crowd.seconds << " s";
+}
+
 // What the logs of all clerks say happened to the rows of one table.
 struct Changes {
     // Per KayitNo: the mark each stored change replaced ("-" for a new row),
