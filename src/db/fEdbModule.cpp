@@ -208,7 +208,13 @@ void TEdbModule::DatabaseCreate(TEDBDatabase& dbX, const QString& dbDir)
         return;
     PrepareQuery(TEDBDatabase::ConfigurationName);
     QueryMD->SetSQL({QStringLiteral("CREATE DATABASE ") + Quoted(name), QStringLiteral("PATH ") + Literal(DbBasePath + mapped)});
-    QueryMD->ExecSQL();
+    try {
+        QueryMD->ExecSQL();
+    } catch (const EEDBError&) {
+        // Another program starting at the same moment may have made it since the check.
+        if (!DatabaseExists(name))
+            throw;
+    }
 }
 
 void TEdbModule::DatabaseList(QStringList& list, const QString& rootDB)

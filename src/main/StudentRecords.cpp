@@ -49,6 +49,15 @@ void TAnaForm::ConnectStudentRecords()
     QueryOgrenciler->AfterClose = [this](TDataSet&) { EnableDataButtons(false); };
     QueryOgrenciler->BeforeInsert = [this](TDataSet&) { QueryOgrencilerBeforeInsert(); };
     QueryOgrenciler->OnNewRecord = [this](TDataSet&) { QueryOgrencilerNewRecord(); };
+    QueryOgrenciler->BeforeInsertRow = [this](EngineConnection& connection, QVariantMap& values) {
+        QueryOgrencilerInsertRow(connection, values);
+    };
+    QueryOgrenciler->AfterDeleteRow = [this](EngineConnection& connection, const QVariantMap& original) {
+        QueryOgrencilerDeleteRow(connection, original);
+    };
+    QueryResimler->BeforeInsertRow = [this](EngineConnection& connection, QVariantMap& values) {
+        QueryResimlerInsertRow(connection, values);
+    };
     QueryOgrenciler->AfterPost = [this](TDataSet&) { QueryOgrencilerAfterPost(); };
     QueryOgrenciler->BeforeCancel = [this](TDataSet&) { QueryOgrencilerBeforeCancel(); };
     QueryOgrenciler->BeforeDelete = [this](TDataSet&) { QueryOgrencilerBeforeDelete(); };
@@ -90,6 +99,46 @@ void TAnaForm::QueryOgrencilerBeforeInsert()
 void TAnaForm::QueryOgrencilerNewRecord()
 {
     QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo")).SetAsInteger(LastBelgeNo + 1);
+}
+
+// The number proposed for a new record counted on from the last record this
+// program had read; another program may have stored records since, or be
+// storing one with the same number right now. A number still as proposed is
+// therefore counted again from the last stored record, with the table locked
+// until the new row is in. A number typed by hand stays as typed.
+void TAnaForm::QueryOgrencilerInsertRow(EngineConnection& connection, QVariantMap& values)
+{
+    const QVariant proposed = values.value(QStringLiteral("BelgeNo"));
+    if (proposed.isNull() || proposed.toInt() != LastBelgeNo + 1)
+        return;
+    connection.LockTable(QStringLiteral("OgrenciBilgileri"));
+    const EngineResult last = connection.Execute(QStringLiteral(
+        "SELECT BelgeNo FROM OgrenciBilgileri WHERE KayitNo = (SELECT MAX(KayitNo) FROM OgrenciBilgileri)"));
+    LastBelgeNo = last.Rows.empty() ? 0 : last.Rows.front().front().toInt();
+    values.insert(QStringLiteral("BelgeNo"), LastBelgeNo + 1);
+}
+
+// A photo another program stored after this one read the student's photo
+// would stay behind without its student.
+void TAnaForm::QueryOgrencilerDeleteRow(EngineConnection& connection, const QVariantMap& original)
+{
+    connection.Execute(QStringLiteral("DELETE FROM OgrenciResimleri WHERE KayitNo = :KayitNo"),
+                       {{QStringLiteral("KayitNo"), original.value(QStringLiteral("KayitNo"))}});
+}
+
+// A new photo row: the student may have been deleted, or given a photo, by
+// another program since this one read it. Both are update conflicts, with
+// the students locked so that neither can happen while the row goes in.
+void TAnaForm::QueryResimlerInsertRow(EngineConnection& connection, const QVariantMap& values)
+{
+    connection.LockTable(QStringLiteral("OgrenciBilgileri"));
+    const EngineParams key{{QStringLiteral("KayitNo"), values.value(QStringLiteral("KayitNo"))}};
+    if (connection.Execute(QStringLiteral("SELECT KayitNo FROM OgrenciBilgileri WHERE KayitNo = :KayitNo"), key).Rows.empty())
+        throw EEDBError(EEDBError::RowDeleted,
+                        QStringLiteral("Öğrenci, fotoğrafı kaydedilmeden önce başka bir kullanıcı tarafından silinmiş."));
+    if (!connection.Execute(QStringLiteral("SELECT KayitNo FROM OgrenciResimleri WHERE KayitNo = :KayitNo"), key).Rows.empty())
+        throw EEDBError(EEDBError::RowChanged,
+                        QStringLiteral("Öğrencinin fotoğrafı bu arada başka bir kullanıcı tarafından kaydedilmiş."));
 }
 
 void TAnaForm::QueryOgrencilerAfterPost()

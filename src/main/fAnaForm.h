@@ -5,6 +5,8 @@
 
 #include <array>
 
+class EngineConnection;
+
 class QCheckBox;
 class QFileDialog;
 class TComboBox;
@@ -217,6 +219,9 @@ private:
     void ConnectStudentRecords();
     void QueryOgrencilerBeforeInsert();
     void QueryOgrencilerNewRecord();
+    void QueryOgrencilerInsertRow(EngineConnection& connection, QVariantMap& values);
+    void QueryOgrencilerDeleteRow(EngineConnection& connection, const QVariantMap& original);
+    void QueryResimlerInsertRow(EngineConnection& connection, const QVariantMap& values);
     void QueryOgrencilerAfterPost();
     void QueryOgrencilerBeforeCancel();
     void QueryOgrencilerBeforeDelete();

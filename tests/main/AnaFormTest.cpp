@@ -444,6 +444,38 @@ TEST(MainWindowStart, ServerDownAtStartLeavesTheProgramUsable)
     QDir::setCurrent(previous);
 }
 
+// Another program stores students while this one shows the list: a new
+// student is numbered on from the last stored one, not from the list shown.
+TEST_P(MainWindow, NewStudentsNumberOnFromWhatOtherProgramsStored)
+{
+    Open("2024");
+    AddStudent({{"Adi", "Ali"}});
+    auto* other = new TEDBDatabase(module.get());
+    other->SessionName = module->DBSession1->SessionName;
+    other->DatabaseName = QStringLiteral("OtherProgram");
+    other->Database = module->DBDataDir->Database;
+    other->Connection().Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (Adi, BelgeNo) VALUES ('Veli', 2)"));
+    other->Connection().Execute(QStringLiteral("INSERT INTO OgrenciBilgileri (Adi, BelgeNo) VALUES ('Can', 3)"));
+
+    TEDBQuery& students = *form->QueryOgrenciler;
+    students.Append();
+    EXPECT_EQ(students.FieldByName("BelgeNo").AsInteger(), 2) << "proposed from the list shown";
+    students.FieldByName("Adi").SetAsString(QStringLiteral("Ayşe"));
+    students.Post();
+    EXPECT_EQ(students.FieldByName("BelgeNo").AsInteger(), 4);
+
+    // A number typed by hand is kept, also one another student has.
+    students.Append();
+    students.FieldByName("BelgeNo").SetAsInteger(2);
+    students.Post();
+    EXPECT_EQ(students.FieldByName("BelgeNo").AsInteger(), 2);
+    students.Refresh();
+    QStringList numbers;
+    for (students.First(); !students.Eof(); students.Next())
+        numbers.append(students.FieldByName("BelgeNo").AsString());
+    EXPECT_EQ(numbers, QStringList({"1", "2", "3", "4", "2"}));
+}
+
 TEST_P(MainWindow, StudentRecordsNumberCopyShowAndList)
 {
     Open("2024");

@@ -205,12 +205,26 @@ void TEDBQuery::InternalPost(const QVariantList& original, QVariantList& values)
             given.insert(table.Columns[i].Name, value);
     }
     // The stored row, with the identity and the defaults the table filled in.
-    values = connection.InsertRow(table.Name, given);
+    if (!BeforeInsertRow) {
+        values = connection.InsertRow(table.Name, given);
+        return;
+    }
+    connection.InTransactionDo([&] {
+        BeforeInsertRow(connection, given);
+        values = connection.InsertRow(table.Name, given);
+    });
 }
 
 void TEDBQuery::InternalDelete(const QVariantList& original)
 {
     if (!liveTable_)
         throw EDatabaseError(QStringLiteral("Sorgunun sonucu salt okunur."));
-    Connection().DeleteRow(liveTable_->Name, RowMap(original));
+    EngineConnection& connection = Connection();
+    const QVariantMap row = RowMap(original);
+    if (!AfterDeleteRow)
+        return connection.DeleteRow(liveTable_->Name, row);
+    connection.InTransactionDo([&] {
+        connection.DeleteRow(liveTable_->Name, row);
+        AfterDeleteRow(connection, row);
+    });
 }

@@ -52,6 +52,14 @@ public:
     // Runs a statement that returns no rows; the affected row count.
     qint64 ExecSQL();
 
+    // Runs in the transaction that stores a new record, just before the row
+    // goes in: fills in values that must come from the stored rows as they
+    // are at that moment (a number counted on from the last one).
+    std::function<void(EngineConnection&, QVariantMap& values)> BeforeInsertRow;
+    // Runs in the transaction that deletes a record, right after its row is
+    // gone: removes what belongs to it, also what this query never read.
+    std::function<void(EngineConnection&, const QVariantMap& original)> AfterDeleteRow;
+
     bool CanModify() const override { return liveTable_.has_value(); }
     // The table a live result edits.
     std::optional<QString> LiveTable() const;

@@ -472,6 +472,14 @@ QString EngineConnection::SameRowSql(const TableDef& table, const QVariantMap& o
                     QStringLiteral("'%1' tablosundaki kayıt, okunduktan sonra başka bir kullanıcı tarafından değiştirilmiş.").arg(table.Name));
 }
 
+void EngineConnection::LockTable(const QString& tableName)
+{
+    if (!inTransaction_)
+        throw EEDBError(EEDBError::Backend, QStringLiteral("'%1' tablosu ancak bir işlem içinde kilitlenebilir.").arg(tableName));
+    const TableDef table = RequireTable(tableName);
+    Run(flavor_.LockTableSql(table), {}, &table);
+}
+
 QVariantList EngineConnection::InsertRow(const QString& tableName, const QVariantMap& values)
 {
     QVariantList stored;

@@ -47,6 +47,10 @@ public:
     void Rollback();
     bool InTransaction() const { return inTransaction_; }
 
+    // Within the open transaction: no other connection changes the table
+    // until it ends, so a value worked out from its rows stays right.
+    void LockTable(const QString& table);
+
     // Stores a row of the given column values (the others take their
     // defaults) and returns it as stored, in the table's column order, with
     // the identity and the defaults the table filled in.

@@ -194,6 +194,12 @@ QString PostgresFlavor::MetadataTableSql() const
         .arg(QuoteSqlName(MetadataTable), Collation);
 }
 
+QString PostgresFlavor::LockTableSql(const TableDef& table) const
+{
+    // Waits for the changes of others in progress, holds off new ones; readers go on.
+    return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(QuoteSqlName(table.Name));
+}
+
 QString PostgresFlavor::IdentitySyncSql(const TableDef& table) const
 {
     const auto identity = std::find_if(table.Columns.begin(), table.Columns.end(), [](const ColumnDef& c) { return c.Identity; });

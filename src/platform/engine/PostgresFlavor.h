@@ -14,6 +14,7 @@ public:
     QString CreateTableSql(const TableDef& table, const QString& name) const override;
     QString MetadataTableSql() const override;
     QString IdentitySyncSql(const TableDef& table) const override;
+    QString LockTableSql(const TableDef& table) const override;
     void Repair(QSqlDatabase& connection, const TableDef& table) const override;
     QString ConvertSql(const QString& value, const ColumnDef& to) const override;
     QString DataSql(const std::vector<SqlToken>& tokens,

@@ -34,6 +34,9 @@ public:
     // After rows with explicit identity values went in: the next generated
     // value must lie above them. Empty when the backend does it by itself.
     virtual QString IdentitySyncSql(const TableDef& table) const = 0;
+    // A statement that, run in a transaction, keeps every other connection
+    // from changing the table until the transaction ends.
+    virtual QString LockTableSql(const TableDef& table) const = 0;
     // Checks the table's storage and rebuilds its indexes; damage raises EEDBError.
     virtual void Repair(QSqlDatabase& connection, const TableDef& table) const = 0;
     // An expression that gives a value (a column, or an expression of one)

@@ -165,6 +165,14 @@ QString SqliteFlavor::IdentitySyncSql(const TableDef&) const
     return {};  // AUTOINCREMENT follows the highest key by itself
 }
 
+QString SqliteFlavor::LockTableSql(const TableDef& table) const
+{
+    // A file has one writer at a time: a write that changes nothing makes
+    // this transaction the writer (others wait in their busy timeout) before
+    // it reads anything, so what it reads next stays current until it ends.
+    return QStringLiteral("UPDATE %1 SET rowid = rowid WHERE 0").arg(QuoteSqlName(table.Name));
+}
+
 void SqliteFlavor::Repair(QSqlDatabase& connection, const TableDef& table) const
 {
     QSqlQuery query(connection);
