@@ -629,3 +629,87 @@ TEST_P(EngineTest, KeptStatementsFollowChangesOfAnotherProgram)
     other->Connection().Execute(QStringLiteral("ALTER TABLE OgrenciBilgileri ADD COLUMN Notu Integer VERSION 1.41"));
     EXPECT_EQ(columns(), 19u);
 }
+
+namespace {
+
+// Ends the server process behind the connection, as a server restart does,
+// and waits until it is gone.
+void DropConnection(EngineConnection& connection, const ServerQuery& admin)
+{
+    const QString tag = QStringLiteral("parvo-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    connection.RunNative(QStringLiteral("SET application_name = '%1'").arg(tag));
+    EXPECT_EQ(admin.Column(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                                          "WHERE application_name = '%1'").arg(tag)),
+              QVariantList{true});
+}
+
+}  // namespace
+
+// The server ends the connection (it was restarted, or the process was
+// ended): the statement that finds out fails with a Turkish message that
+// says so; what was stored before stays; the next statement connects anew
+// and works, on the same objects. A statement that may have run is never
+// run again behind the user's back, and a transaction the loss cut short
+// is reported as not stored.
+TEST_P(EngineTest, LostServerConnectionIsReportedAndMadeAgain)
+{
+    if (!Remote())
+        GTEST_SKIP() << "local databases have no connection to lose";
+    const auto server = RequireTestServer();
+    ASSERT_TRUE(server);
+    TEDBDatabase& database = NewDatabase(QStringLiteral("Okul"), QStringLiteral("okul"));
+    Run(database, StudentsTableSql);
+    EngineConnection& connection = database.Connection();
+    const ServerQuery admin(*server, engine->ServerDatabase);
+    const auto stored = [&] {
+        return admin.Column(QStringLiteral("SELECT \"Adi\" FROM \"Okul\".\"OgrenciBilgileri\" ORDER BY \"KayitNo\""));
+    };
+    const auto lostMessage = [](const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const EEDBError& error) {
+            EXPECT_EQ(error.ErrorCode(), EEDBError::Connection) << error.Message().toStdString();
+            return error.Message();
+        }
+        ADD_FAILURE() << "the lost connection went unnoticed";
+        return QString();
+    };
+    const QString lost = QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi");
+
+    connection.InsertRow(QStringLiteral("OgrenciBilgileri"), {{QStringLiteral("Adi"), QStringLiteral("Ali")}});
+
+    // A read finds the loss; the next one works on a new connection.
+    DropConnection(connection, admin);
+    QString message = lostMessage([&] { Run(database, QStringLiteral("SELECT Adi FROM OgrenciBilgileri")); });
+    EXPECT_TRUE(message.startsWith(lost)) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("server"))) << "the driver's words are no message for the user";
+    EXPECT_EQ(Column(Run(database, QStringLiteral("SELECT Adi FROM OgrenciBilgileri"))), QStringList{"Ali"});
+    EXPECT_EQ(stored(), QVariantList{"Ali"});
+
+    // A post that finds the loss is reported, not run again; posted once more it is stored once.
+    DropConnection(connection, admin);
+    const QVariantMap veli{{QStringLiteral("Adi"), QStringLiteral("Veli")}};
+    message = lostMessage([&] { connection.InsertRow(QStringLiteral("OgrenciBilgileri"), veli); });
+    EXPECT_TRUE(message.startsWith(lost) && message.contains(QStringLiteral("bilinmiyor"))) << message.toStdString();
+    EXPECT_EQ(stored(), QVariantList{"Ali"});
+    connection.InsertRow(QStringLiteral("OgrenciBilgileri"), veli);
+    EXPECT_EQ(stored(), (QVariantList{"Ali", "Veli"}));
+
+    // A transaction the loss cuts short is lost as a whole, and said to be.
+    message = lostMessage([&] {
+        connection.InTransactionDo([&] {
+            connection.InsertRow(QStringLiteral("OgrenciBilgileri"), {{QStringLiteral("Adi"), QStringLiteral("Can")}});
+            DropConnection(connection, admin);
+            connection.InsertRow(QStringLiteral("OgrenciBilgileri"), {{QStringLiteral("Adi"), QStringLiteral("Cem")}});
+        });
+    });
+    EXPECT_TRUE(message.startsWith(lost) && message.contains(QStringLiteral("saklanmadı"))) << message.toStdString();
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(Column(Run(database, QStringLiteral("SELECT Adi FROM OgrenciBilgileri ORDER BY KayitNo"))),
+              (QStringList{"Ali", "Veli"}));
+
+    // The catalog's connection mends itself the same way.
+    DropConnection(Catalog(), admin);
+    EXPECT_TRUE(lostMessage([&] { Catalog().Execute(QStringLiteral("SELECT Name FROM Databases")); }).startsWith(lost));
+    EXPECT_EQ(Column(Catalog().Execute(QStringLiteral("SELECT Name FROM Databases"))), QStringList{"Okul"});
+}

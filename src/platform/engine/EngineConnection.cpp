@@ -9,14 +9,28 @@ QString Key(const QString& name) { return name.toLower(); }
 // Enough for the statements of the program's tables and their records.
 constexpr std::size_t KeptStatements = 64;
 
+// What the user is told when the server ended the connection: whether
+// the work was lost or may have been done, and that the program goes on.
+EEDBError ConnectionLostError(bool transactionLost)
+{
+    const QString outcome = transactionLost
+                                ? QStringLiteral("Süren işlem yarıda kaldı; bu işlemdeki değişiklikler saklanmadı.")
+                                : QStringLiteral("Son işlemin sunucuda yapılıp yapılmadığı bilinmiyor; kayıtları kontrol ediniz.");
+    return {EEDBError::Connection,
+            QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi (sunucu yeniden başlatılmış ya da bağlantıyı "
+                           "kapatmış olabilir). %1 Bir sonraki işlemde sunucuya yeniden bağlanılacak.").arg(outcome)};
+}
+
 }  // namespace
 
-EngineConnection::EngineConnection(const SqlFlavor& flavor, const QString& connectionName, QString databaseName)
+EngineConnection::EngineConnection(const SqlFlavor& flavor, const QString& connectionName, QString databaseName,
+                                   QStringList sessionSql)
     : flavor_(flavor),
       connectionName_(connectionName),
       databaseName_(std::move(databaseName)),
       statements_([this](const QString& sql) { return flavor_.NewStatement(Db(), sql); }, KeptStatements),
-      plans_(KeptStatements)
+      plans_(KeptStatements),
+      sessionSql_(std::move(sessionSql))
 {
     QSqlDatabase db = Db();
     flavor_.Prepare(db);
@@ -39,6 +53,45 @@ EngineConnection::~EngineConnection()
 }
 
 QSqlDatabase EngineConnection::Db() const { return QSqlDatabase::database(connectionName_, false); }
+
+void EngineConnection::Watched(const std::function<void()>& step, bool committing)
+{
+    if (lost_) {
+        // The server dropped the open transaction with the connection.
+        if (inTransaction_)
+            throw ConnectionLostError(true);
+        Reopen();
+    }
+    const bool transactionLost = inTransaction_ && !committing;
+    try {
+        step();
+    } catch (const EEDBError&) {
+        if (!lost_ && !flavor_.ConnectionLost(Db()))
+            throw;
+        lost_ = true;
+        throw ConnectionLostError(transactionLost);
+    }
+}
+
+void EngineConnection::Reopen()
+{
+    DefinitionsChanged();  // statements prepared on the old connection went with it
+    QSqlDatabase db = Db();
+    db.close();
+    if (!db.open())
+        throw EEDBError(EEDBError::Connection,
+                        QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi ve yeniden kurulamadı. Sunucunun "
+                                       "çalıştığını ve ağ bağlantısını kontrol edip işlemi tekrarlayınız. (%1)")
+                            .arg(db.lastError().databaseText().trimmed()));
+    flavor_.Prepare(db);
+    QSqlQuery query(db);
+    for (const QString& sql : std::as_const(sessionSql_)) {
+        if (!query.exec(sql))
+            throw flavor_.Translate(query.lastError(), nullptr);
+    }
+    LoadDefinitions();
+    lost_ = false;
+}
 
 // Statements kept for the old definitions may name other tables, columns
 // and spellings, or return other columns.
@@ -109,26 +162,34 @@ EngineResult EngineConnection::Run(const QString& sql, const EngineParams& param
 
 void EngineConnection::RunNative(const QString& sql)
 {
-    QSqlQuery query(Db());
-    if (!query.exec(sql))
-        throw flavor_.Translate(query.lastError(), nullptr);
+    Watched([&] {
+        QSqlQuery query(Db());
+        if (!query.exec(sql))
+            throw flavor_.Translate(query.lastError(), nullptr);
+    });
 }
 
 void EngineConnection::StartTransaction()
 {
     if (inTransaction_)
         throw EEDBError(EEDBError::Backend, QStringLiteral("'%1' veritabanında zaten bir işlem açık.").arg(databaseName_));
-    QSqlDatabase db = Db();
-    if (!db.transaction())
-        throw flavor_.Translate(db.lastError(), nullptr);
+    Watched([&] {
+        QSqlDatabase db = Db();
+        if (!db.transaction())
+            throw flavor_.Translate(db.lastError(), nullptr);
+    });
     inTransaction_ = true;
 }
 
 void EngineConnection::Commit()
 {
-    QSqlDatabase db = Db();
-    if (!db.commit())
-        throw flavor_.Translate(db.lastError(), nullptr);
+    Watched(
+        [&] {
+            QSqlDatabase db = Db();
+            if (!db.commit())
+                throw flavor_.Translate(db.lastError(), nullptr);
+        },
+        true);
     inTransaction_ = false;
 }
 
@@ -137,8 +198,16 @@ void EngineConnection::Rollback()
     QSqlDatabase db = Db();
     inTransaction_ = false;
     inBatch_ = false;
-    if (!db.rollback())
+    // The server rolled back when it ended the connection; opening it
+    // anew loads the definitions.
+    if (lost_)
+        return;
+    if (!db.rollback()) {
+        lost_ = flavor_.ConnectionLost(db);
+        if (lost_)
+            return;
         throw flavor_.Translate(db.lastError(), nullptr);
+    }
     LoadDefinitions();  // definitions changed inside the transaction are void
 }
 
@@ -201,14 +270,14 @@ void EngineConnection::Guarded(const std::function<void()>& statement)
 EngineResult EngineConnection::Execute(const QString& sql, const EngineParams& params)
 {
     EngineResult result;
-    // The same reads come again and again (a detail for every record): a
-    // data statement is written in the backend's SQL once.
-    if (const DataPlan* plan = plans_.Find(sql)) {
-        Guarded([&] { result = RunPlan(*plan, params); });
-        return result;
-    }
-    const SqlStatement statement = ParseSqlStatement(sql);
-    Guarded([&] { result = RunStatement(sql, statement, params); });
+    Watched([&] {
+        // The same reads come again and again (a detail for every record):
+        // a data statement is written in the backend's SQL once.
+        if (const DataPlan* plan = plans_.Find(sql))
+            return Guarded([&] { result = RunPlan(*plan, params); });
+        const SqlStatement statement = ParseSqlStatement(sql);
+        Guarded([&] { result = RunStatement(sql, statement, params); });
+    });
     return result;
 }
 
@@ -477,13 +546,13 @@ void EngineConnection::LockTable(const QString& tableName)
     if (!inTransaction_)
         throw EEDBError(EEDBError::Backend, QStringLiteral("'%1' tablosu ancak bir işlem içinde kilitlenebilir.").arg(tableName));
     const TableDef table = RequireTable(tableName);
-    Run(flavor_.LockTableSql(table), {}, &table);
+    Watched([&] { Run(flavor_.LockTableSql(table), {}, &table); });
 }
 
 QVariantList EngineConnection::InsertRow(const QString& tableName, const QVariantMap& values)
 {
     QVariantList stored;
-    Guarded([&] { stored = InsertRowUnguarded(tableName, values); });
+    Watched([&] { Guarded([&] { stored = InsertRowUnguarded(tableName, values); }); });
     return stored;
 }
 
@@ -532,7 +601,7 @@ QVariantList EngineConnection::InsertRowUnguarded(const QString& tableName, cons
 
 void EngineConnection::UpdateRow(const QString& tableName, const QVariantMap& original, const QVariantMap& changed)
 {
-    Guarded([&] { UpdateRowUnguarded(tableName, original, changed); });
+    Watched([&] { Guarded([&] { UpdateRowUnguarded(tableName, original, changed); }); });
 }
 
 void EngineConnection::UpdateRowUnguarded(const QString& tableName, const QVariantMap& original, const QVariantMap& changed)
@@ -554,7 +623,7 @@ void EngineConnection::UpdateRowUnguarded(const QString& tableName, const QVaria
 
 void EngineConnection::DeleteRow(const QString& tableName, const QVariantMap& original)
 {
-    Guarded([&] { DeleteRowUnguarded(tableName, original); });
+    Watched([&] { Guarded([&] { DeleteRowUnguarded(tableName, original); }); });
 }
 
 void EngineConnection::DeleteRowUnguarded(const QString& tableName, const QVariantMap& original)

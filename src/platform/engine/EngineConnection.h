@@ -16,8 +16,12 @@
 // and keeps the definitions and versions of its tables beside them.
 class EngineConnection {
 public:
-    // Takes over an open connection; it is closed and removed with this object.
-    EngineConnection(const SqlFlavor& flavor, const QString& connectionName, QString databaseName);
+    // Takes over an open connection; it is closed and removed with this
+    // object. `sessionSql` made the backend's session ready for the database
+    // (which schema it works in): it runs again when a connection the
+    // server ended is opened anew.
+    EngineConnection(const SqlFlavor& flavor, const QString& connectionName, QString databaseName,
+                     QStringList sessionSql = {});
     ~EngineConnection();
     EngineConnection(const EngineConnection&) = delete;
     EngineConnection& operator=(const EngineConnection&) = delete;
@@ -33,6 +37,7 @@ public:
     // Runs a statement in the backend's own SQL (for session backends).
     void RunNative(const QString& sql);
     // Runs the work in a transaction unless one is open; an error rolls back.
+    // (A transaction the server ended with the connection is gone already.)
     void InTransactionDo(const std::function<void()>& work);
 
     // Runs many small changes (a merge, an import) in one transaction, so
@@ -78,6 +83,13 @@ private:
     };
 
     QSqlDatabase Db() const;
+    // Runs a step of the connection's users. When the server ended the
+    // connection, the step fails with a message that says so (whether the
+    // step may have run, or the open transaction is lost), and the next
+    // step outside a transaction opens the connection anew first. A step is
+    // never run again by itself: it may have run before the loss.
+    void Watched(const std::function<void()>& step, bool committing = false);
+    void Reopen();
     EngineResult RunStatement(const QString& sql, const SqlStatement& statement, const EngineParams& params);
     QVariantList InsertRowUnguarded(const QString& table, const QVariantMap& values);
     void UpdateRowUnguarded(const QString& table, const QVariantMap& original, const QVariantMap& changed);
@@ -113,4 +125,6 @@ private:
     TextCache<DataPlan> plans_;            // likewise
     bool inTransaction_ = false;
     bool inBatch_ = false;
+    QStringList sessionSql_;
+    bool lost_ = false;  // the server ended the connection; reopened before the next step
 };

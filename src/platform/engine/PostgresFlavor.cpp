@@ -1,7 +1,10 @@
 #include "PostgresFlavor.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QUuid>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -158,6 +161,21 @@ void PostgresFlavor::Prepare(QSqlDatabase& connection) const
 {
     // Notices such as "already exists, skipping" are no news to the program.
     QSqlQuery(connection).exec(QStringLiteral("SET client_min_messages TO WARNING"));
+}
+
+bool PostgresFlavor::ConnectionLost(const QSqlDatabase& connection) const
+{
+    if (!connection.isOpen())
+        return true;
+    // Qt's driver tells no lost connection from any other failure. The
+    // server's last words ("terminating connection") arrive as an error of
+    // the statement; libpq marks the connection bad once it reads what
+    // followed them, the closed socket (which does not wait for an answer).
+    const QVariant handle = connection.driver()->handle();
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn* server = *static_cast<PGconn* const*>(handle.constData());
+    return server == nullptr || PQconsumeInput(server) == 0 || PQstatus(server) == CONNECTION_BAD;
 }
 
 QString PostgresFlavor::CreateTableSql(const TableDef& table, const QString& name) const

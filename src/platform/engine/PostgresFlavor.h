@@ -11,6 +11,7 @@ public:
     static QStringList ServerObjectsSql();
 
     void Prepare(QSqlDatabase& connection) const override;
+    bool ConnectionLost(const QSqlDatabase& connection) const override;
     QString CreateTableSql(const TableDef& table, const QString& name) const override;
     QString MetadataTableSql() const override;
     QString IdentitySyncSql(const TableDef& table) const override;

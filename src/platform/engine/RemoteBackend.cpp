@@ -133,15 +133,15 @@ std::unique_ptr<EngineConnection> RemoteBackend::Open(const QString& schema, boo
     // Only the database's own schema: a name the server does not find there
     // must fail, never reach the shared schema "public" (the server's
     // objects there are always named with their schema).
-    statements << QStringLiteral("SET search_path TO %1").arg(QuoteSqlName(schema))
-               << QStringLiteral("SELECT current_schema() IS NOT NULL");
+    const QString searchPath = QStringLiteral("SET search_path TO %1").arg(QuoteSqlName(schema));
+    statements << searchPath << QStringLiteral("SELECT current_schema() IS NOT NULL");
     for (const QString& statement : std::as_const(statements)) {
         if (!query.exec(statement))
             throw flavor_.Translate(query.lastError(), nullptr);
     }
     if (!query.next() || !query.value(0).toBool())
         throw EEDBError(EEDBError::NotFound, QStringLiteral("'%1' veritabanı sunucuda bulunamadı.").arg(schema));
-    auto engineConnection = std::make_unique<EngineConnection>(flavor_, connection.Name(), schema);
+    auto engineConnection = std::make_unique<EngineConnection>(flavor_, connection.Name(), schema, QStringList{searchPath});
     connection.Release();
     return engineConnection;
 }

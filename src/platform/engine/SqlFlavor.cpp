@@ -39,6 +39,8 @@ const QSet<QString>& Functions()
 
 }  // namespace
 
+bool SqlFlavor::ConnectionLost(const QSqlDatabase& /*connection*/) const { return false; }
+
 std::unique_ptr<BackendStatement> SqlFlavor::NewStatement(const QSqlDatabase& connection, const QString& sql) const
 {
     return std::make_unique<QueryStatement>(connection, sql, *this);

@@ -28,6 +28,10 @@ public:
 
     // Statements that make a fresh connection ready (collations, settings).
     virtual void Prepare(QSqlDatabase& connection) const = 0;
+    // After a failed statement: whether the connection itself is gone (the
+    // server ended it), so that it must be opened anew. A local file has
+    // no connection to lose.
+    virtual bool ConnectionLost(const QSqlDatabase& connection) const;
 
     virtual QString CreateTableSql(const TableDef& table, const QString& name) const = 0;
     virtual QString MetadataTableSql() const = 0;
