@@ -686,6 +686,20 @@ TEST_P(EngineTest, LostServerConnectionIsReportedAndMadeAgain)
     EXPECT_EQ(Column(Run(database, QStringLiteral("SELECT Adi FROM OgrenciBilgileri"))), QStringList{"Ali"});
     EXPECT_EQ(stored(), QVariantList{"Ali"});
 
+    // While the server takes no connections every step says so; once it
+    // does again, the next step works.
+    const QString serverDatabase = QuoteSqlName(engine->ServerDatabase);
+    const ServerQuery maintenance(*server, QStringLiteral("postgres"));  // a database cannot shut itself
+    DropConnection(connection, admin);
+    maintenance.Column(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(serverDatabase));
+    EXPECT_TRUE(lostMessage([&] { Run(database, QStringLiteral("SELECT Adi FROM OgrenciBilgileri")); }).startsWith(lost));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        message = lostMessage([&] { Run(database, QStringLiteral("SELECT Adi FROM OgrenciBilgileri")); });
+        EXPECT_TRUE(message.contains(QStringLiteral("yeniden kurulamadı"))) << message.toStdString();
+    }
+    maintenance.Column(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(serverDatabase));
+    EXPECT_EQ(Column(Run(database, QStringLiteral("SELECT Adi FROM OgrenciBilgileri"))), QStringList{"Ali"});
+
     // A post that finds the loss is reported, not run again; posted once more it is stored once.
     DropConnection(connection, admin);
     const QVariantMap veli{{QStringLiteral("Adi"), QStringLiteral("Veli")}};
