@@ -1,14 +1,11 @@
 #include "EngineFixture.h"
-#include "TestServer.h"
+#include "ServerQuery.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 
 INSTANTIATE_TEST_SUITE_P(Backends, EngineTest, ::testing::Values("sqlite", "postgres"),
@@ -36,39 +33,6 @@ QString MakeAuthority(const QString& dir)
     const bool made = openssl.waitForFinished(60'000) && openssl.exitCode() == 0;
     return made ? certificate : QString();
 }
-
-// A plain connection of the test's own to the server, beside the session's.
-class ServerQuery {
-public:
-    ServerQuery(const TestServerLogin& server, const QString& database)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(server.Port);
-        db.setUserName(server.User);
-        db.setPassword(server.Password);
-        db.setDatabaseName(database);
-        db.setConnectOptions(QStringLiteral("sslmode=disable"));
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-    }
-    ~ServerQuery() { QSqlDatabase::removeDatabase(name_); }
-    ServerQuery(const ServerQuery&) = delete;
-    ServerQuery& operator=(const ServerQuery&) = delete;
-
-    // The first column of the rows the statement returns.
-    QVariantList Column(const QString& sql) const
-    {
-        QSqlQuery query(QSqlDatabase::database(name_, false));
-        EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
-        QVariantList values;
-        while (query.next())
-            values.append(query.value(0));
-        return values;
-    }
-
-private:
-    const QString name_ = QStringLiteral("admin-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-};
 
 // The message of the connection failure the session's settings lead to.
 QString ConnectionFailure(TEDBSession& session)
@@ -630,21 +594,6 @@ TEST_P(EngineTest, KeptStatementsFollowChangesOfAnotherProgram)
     EXPECT_EQ(columns(), 19u);
 }
 
-namespace {
-
-// Ends the server process behind the connection, as a server restart does,
-// and waits until it is gone.
-void DropConnection(EngineConnection& connection, const ServerQuery& admin)
-{
-    const QString tag = QStringLiteral("parvo-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-    connection.RunNative(QStringLiteral("SET application_name = '%1'").arg(tag));
-    EXPECT_EQ(admin.Column(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
-                                          "WHERE application_name = '%1'").arg(tag)),
-              QVariantList{true});
-}
-
-}  // namespace
-
 // The server ends the connection (it was restarted, or the process was
 // ended): the statement that finds out fails with a Turkish message that
 // says so; what was stored before stays; the next statement connects anew
@@ -679,7 +628,7 @@ TEST_P(EngineTest, LostServerConnectionIsReportedAndMadeAgain)
     connection.InsertRow(QStringLiteral("OgrenciBilgileri"), {{QStringLiteral("Adi"), QStringLiteral("Ali")}});
 
     // A read finds the loss; the next one works on a new connection.
-    DropConnection(connection, admin);
+    EndServerProcess(connection, admin);
     QString message = lostMessage([&] { Run(database, QStringLiteral("SELECT Adi FROM OgrenciBilgileri")); });
     EXPECT_TRUE(message.startsWith(lost)) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("server"))) << "the driver's words are no message for the user";
@@ -690,7 +639,7 @@ TEST_P(EngineTest, LostServerConnectionIsReportedAndMadeAgain)
     // does again, the next step works.
     const QString serverDatabase = QuoteSqlName(engine->ServerDatabase);
     const ServerQuery maintenance(*server, QStringLiteral("postgres"));  // a database cannot shut itself
-    DropConnection(connection, admin);
+    EndServerProcess(connection, admin);
     maintenance.Column(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(serverDatabase));
     EXPECT_TRUE(lostMessage([&] { Run(database, QStringLiteral("SELECT Adi FROM OgrenciBilgileri")); }).startsWith(lost));
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -701,7 +650,7 @@ TEST_P(EngineTest, LostServerConnectionIsReportedAndMadeAgain)
     EXPECT_EQ(Column(Run(database, QStringLiteral("SELECT Adi FROM OgrenciBilgileri"))), QStringList{"Ali"});
 
     // A post that finds the loss is reported, not run again; posted once more it is stored once.
-    DropConnection(connection, admin);
+    EndServerProcess(connection, admin);
     const QVariantMap veli{{QStringLiteral("Adi"), QStringLiteral("Veli")}};
     message = lostMessage([&] { connection.InsertRow(QStringLiteral("OgrenciBilgileri"), veli); });
     EXPECT_TRUE(message.startsWith(lost) && message.contains(QStringLiteral("bilinmiyor"))) << message.toStdString();
@@ -713,7 +662,7 @@ TEST_P(EngineTest, LostServerConnectionIsReportedAndMadeAgain)
     message = lostMessage([&] {
         connection.InTransactionDo([&] {
             connection.InsertRow(QStringLiteral("OgrenciBilgileri"), {{QStringLiteral("Adi"), QStringLiteral("Can")}});
-            DropConnection(connection, admin);
+            EndServerProcess(connection, admin);
             connection.InsertRow(QStringLiteral("OgrenciBilgileri"), {{QStringLiteral("Adi"), QStringLiteral("Cem")}});
         });
     });
@@ -723,7 +672,7 @@ TEST_P(EngineTest, LostServerConnectionIsReportedAndMadeAgain)
               (QStringList{"Ali", "Veli"}));
 
     // The catalog's connection mends itself the same way.
-    DropConnection(Catalog(), admin);
+    EndServerProcess(Catalog(), admin);
     EXPECT_TRUE(lostMessage([&] { Catalog().Execute(QStringLiteral("SELECT Name FROM Databases")); }).startsWith(lost));
     EXPECT_EQ(Column(Catalog().Execute(QStringLiteral("SELECT Name FROM Databases"))), QStringList{"Okul"});
 }
