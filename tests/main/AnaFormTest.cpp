@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ServerQuery.h"
 #include "TestServer.h"
 #include "TestSupport.h"
 #include "components/DateDir.h"
@@ -1243,4 +1244,40 @@ TEST_P(MainWindow, MessagesNameTheLabelNotTheField)
         QTest::keyClick(c.edit, Qt::Key_Escape);
         students.Cancel();
     }
+}
+
+// The server ends the program's connection (it was restarted): the save
+// that finds out says so in Turkish and keeps what was typed; saving again
+// stores it, with the window still open on the same data.
+TEST_P(MainWindow, ALostServerConnectionIsReportedAndSavingAgainWorks)
+{
+    if (!Remote())
+        GTEST_SKIP() << "local data has no server connection to lose";
+    const auto server = RequireTestServer();
+    ASSERT_TRUE(server);
+    Open("2024");
+    AddStudent({{"Adi", "Ali"}});
+    const ServerQuery admin(*server, module->DBEngine1->ServerDatabase);
+    EndServerProcess(module->DBDataDir->Connection(), admin);
+
+    TDBEdit* name = EditOf(form->TabOgrenciBilgileri, "Adi");
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, " Can");
+    QToolButton* save = form->DBNavigator1->Button(TNavigateBtn::nbPost);
+    QString shown;
+    try {
+        QTest::mouseClick(save, Qt::LeftButton);
+    } catch (const Exception& error) {
+        shown = error.Message();  // what the program's error handler shows
+    }
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi"))) << shown.toStdString();
+    EXPECT_EQ(name->text(), QStringLiteral("Ali Can")) << "the typing stays";
+
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(form->QueryOgrenciler->State(), TDataSetState::dsBrowse);
+    const EngineResult rows = module->DBDataDir->Connection().Execute("SELECT Adi FROM OgrenciBilgileri");
+    ASSERT_EQ(rows.Rows.size(), 1u);
+    EXPECT_EQ(rows.Rows[0][0].toString(), QStringLiteral("Ali Can"));
 }
