@@ -8,7 +8,7 @@ BUILD="$ROOT/build"
 BUILD_PACKAGES=(
   cmake ninja-build g++
   qt6-base-dev libgl-dev qt6-translations-l10n
-  libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libsodium-dev pkg-config
+  libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev libsodium-dev pkg-config
   libgsf-1-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
