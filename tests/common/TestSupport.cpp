@@ -68,6 +68,8 @@ qint64 MemoryKb(const char* key)
     return -1;
 }
 
+namespace {
+
 bool ResetPeakMemory()
 {
 #ifdef __GLIBC__
@@ -77,6 +79,17 @@ bool ResetPeakMemory()
 #endif
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+}  // namespace
+
+std::optional<qint64> PeakGrowthKb(const std::function<void()>& work)
+{
+    if (!ResetPeakMemory() || MemoryKb("VmHWM:") < 0)
+        return std::nullopt;
+    const qint64 before = MemoryKb("VmRSS:");
+    work();
+    return MemoryKb("VmHWM:") - before;
 }
 
 QString RunProgram(const QString& program, const QStringList& arguments)

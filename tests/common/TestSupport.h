@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <optional>
+
 // A fresh folder for one test, removed afterwards.
 class TestFolder {
 public:
@@ -40,9 +43,11 @@ int PermissionBits(const QString& path);
 // The resident memory of this process, or its peak since the last reset,
 // in kB ("VmRSS:", "VmHWM:" of /proc/self/status); -1 where it cannot be read.
 qint64 MemoryKb(const char* key);
-// Gives freed heap back, then makes the peak start again from the resident
-// memory (Linux: writing 5 to /proc/self/clear_refs); false where it cannot.
-bool ResetPeakMemory();
+// How far the peak resident memory rose above the memory in use while
+// `work` ran, in kB (freed heap is given back and the peak reset first:
+// Linux, /proc/self/clear_refs); nullopt, without running `work`, where
+// the peak cannot be measured.
+std::optional<qint64> PeakGrowthKb(const std::function<void()>& work);
 
 // Runs a program to its end; its standard output, with a test failure when
 // it cannot run or fails.

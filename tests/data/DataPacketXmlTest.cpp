@@ -55,14 +55,15 @@ TEST(DataPacketXml, ManyEmptyRowsConvertInLittleMemoryAndTime)
     ASSERT_GT(fileKb, 900);
     QFile xml(folder.Path(QStringLiteral("rows.xml")));
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-    if (!ResetPeakMemory() || MemoryKb("VmHWM:") < 0)
-        GTEST_SKIP() << "the peak resident memory cannot be read here";
-    const qint64 before = MemoryKb("VmRSS:");
     QElapsedTimer clock;
-    clock.start();
-    DataPacketXml::WriteBinaryFile(xml, QStringLiteral("rows.xml"), folder.Path(QStringLiteral("rows.cds")));
+    const std::optional<qint64> peak = PeakGrowthKb([&] {
+        clock.start();
+        DataPacketXml::WriteBinaryFile(xml, QStringLiteral("rows.xml"), folder.Path(QStringLiteral("rows.cds")));
+    });
+    if (!peak)
+        GTEST_SKIP() << "the peak resident memory cannot be read here";
     const qint64 elapsed = clock.elapsed();
-    const qint64 grown = MemoryKb("VmHWM:") - before;
+    const qint64 grown = *peak;
 
     EXPECT_LT(grown, 2 * fileKb) << "peak grew by " << grown << " kB for a file of " << fileKb << " kB";
     EXPECT_LT(elapsed, 15000);

@@ -145,11 +145,10 @@ TEST_P(Exchange, CsvExportStreamsTheFile)
         AddStudent({{"KimlikNo", 10000000000LL + index}, {"Adi", QStringLiteral("Öğrenci %1").arg(index)}}, photo);
     const QString file = folder.Path("buyuk.csv");
     const auto choose = Choose(file);
-    if (!ResetPeakMemory() || MemoryKb("VmHWM:") < 0)
+    const std::optional<qint64> peak = PeakGrowthKb([&] { form->BtnSaveToFileClick(); });
+    if (!peak)
         GTEST_SKIP() << "the peak resident memory cannot be read here";
-    const qint64 before = MemoryKb("VmRSS:");
-    form->BtnSaveToFileClick();
-    const qint64 grown = MemoryKb("VmHWM:") - before;
+    const qint64 grown = *peak;
 
     const qint64 fileKb = QFileInfo(file).size() / 1024;
     EXPECT_GT(fileKb, Students * 1300) << "Base64 makes each photo a third larger";
@@ -389,16 +388,17 @@ TEST_P(Exchange, TransferFileDamagedInItsLastRecordMergesNothingInLittleMemory)
     const qint64 fileKb = QFileInfo(file).size() / 1024;
     ASSERT_GT(fileKb, 6000);
     const auto choose = Choose(file);
-    if (!ResetPeakMemory() || MemoryKb("VmHWM:") < 0)
+    const std::optional<qint64> peak = PeakGrowthKb([&] {
+        try {
+            form->BtnDataAktarClick();
+            ADD_FAILURE() << "the damaged file was merged";
+        } catch (const EDataPacketError& error) {
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("%1. kayıt, 'KimlikNo' alanı").arg(Records))) << error.what();
+        }
+    });
+    if (!peak)
         GTEST_SKIP() << "the peak resident memory cannot be read here";
-    const qint64 before = MemoryKb("VmRSS:");
-    try {
-        form->BtnDataAktarClick();
-        ADD_FAILURE() << "the damaged file was merged";
-    } catch (const EDataPacketError& error) {
-        EXPECT_TRUE(error.Message().contains(QStringLiteral("%1. kayıt, 'KimlikNo' alanı").arg(Records))) << error.what();
-    }
-    const qint64 grown = MemoryKb("VmHWM:") - before;
+    const qint64 grown = *peak;
 
     // Holding the records took about 50 times the file's size.
     EXPECT_LT(grown, fileKb) << "peak grew by " << grown << " kB for a file of " << fileKb << " kB";

@@ -164,12 +164,13 @@ TEST(XLSWorkbookOpen, WhatTheReaderHoldsIsBounded)
         SCOPED_TRACE(c.name);
         const QByteArray xlsx = XlsxOf(c.parts());
         ASSERT_LT(xlsx.size(), 2 * 1024 * 1024);
-        if (!ResetPeakMemory() || MemoryKb("VmHWM:") < 0)
+        const std::optional<qint64> peak = PeakGrowthKb([&] {
+            TXLSWorkbook workbook;
+            EXPECT_EQ(workbook.OpenData(xlsx), 0);
+        });
+        if (!peak)
             GTEST_SKIP() << "the peak resident memory cannot be read here";
-        const qint64 before = MemoryKb("VmRSS:");
-        TXLSWorkbook workbook;
-        EXPECT_EQ(workbook.OpenData(xlsx), 0);
-        const qint64 grown = MemoryKb("VmHWM:") - before;
+        const qint64 grown = *peak;
         std::cout << "  " << c.name << ": peak grew by " << grown / 1024 << " MB\n";
         EXPECT_LT(grown, 100 * 1024) << "kB";
     }
