@@ -281,24 +281,29 @@ void TEdbModule::DbTablesList(TEDBDatabase& dbX, QStringList& list)
     QueryMD->Close();
 }
 
-void TEdbModule::ExecuteEach(TEDBDatabase& dbX, const QString& command)
+void TEdbModule::ExecuteEach(TEDBDatabase& dbX, const QString& command, const std::function<void()>& eachTable)
 {
     dbX.Close();
     QStringList tables;
     DbTablesList(dbX, tables);
     PrepareQuery(dbX.DatabaseName);
     for (const QString& table : std::as_const(tables)) {
+        if (eachTable)
+            eachTable();
         QueryMD->SetSQL({command + u' ' + Quoted(table)});
         QueryMD->ExecSQL();
     }
 }
 
-void TEdbModule::DatabaseRepair(TEDBDatabase& dbX) { ExecuteEach(dbX, QStringLiteral("REPAIR TABLE")); }
+void TEdbModule::DatabaseRepair(TEDBDatabase& dbX, const std::function<void()>& eachTable)
+{
+    ExecuteEach(dbX, QStringLiteral("REPAIR TABLE"), eachTable);
+}
 
-void TEdbModule::AllTablesRepair()
+void TEdbModule::AllTablesRepair(const std::function<void()>& eachTable)
 {
     for (TEDBDatabase* database : {DBRootDir, DBDataDir, DBYearDir})
-        DatabaseRepair(*database);
+        DatabaseRepair(*database, eachTable);
 }
 
 void TEdbModule::DeleteTables(TEDBDatabase& dbX) { ExecuteEach(dbX, QStringLiteral("DROP TABLE")); }

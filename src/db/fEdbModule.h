@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "TableVersion.h"
 
 #include "platform/data/EDBQuery.h"
@@ -79,8 +81,9 @@ public:
     void DatabaseDelete(const QString& dbName, bool keepData);
     void DatabaseList(QStringList& list, const QString& rootDB);
     void DbTablesList(TEDBDatabase& dbX, QStringList& list);
-    void AllTablesRepair();
-    void DatabaseRepair(TEDBDatabase& dbX);
+    // `eachTable` runs before each table: a long command shows its progress there.
+    void AllTablesRepair(const std::function<void()>& eachTable = {});
+    void DatabaseRepair(TEDBDatabase& dbX, const std::function<void()>& eachTable = {});
     void DeleteTables(TEDBDatabase& dbX);
     void DeleteTable(TEDBDatabase& dbX, const QString& tblName);
     void EmptyTable(TEDBDatabase& dbX, const QString& tblName);
@@ -99,7 +102,7 @@ public:
 
 private:
     void PrepareQuery(const QString& databaseName);
-    void ExecuteEach(TEDBDatabase& dbX, const QString& command);
+    void ExecuteEach(TEDBDatabase& dbX, const QString& command, const std::function<void()>& eachTable = {});
     static void HandleUpdateError(TDataSet& dataSet, const Exception& error, TDataAction& action);
 };
 

@@ -2,6 +2,7 @@
 // selection of the students that the output commands print.
 
 #include "fAnaForm.h"
+#include "LongCommand.h"
 
 #include "components/DateDir.h"
 #include "components/LibTarvik.h"
@@ -9,9 +10,9 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
-#include "platform/controls/WaitCursor.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/engine/SqlLexer.h"
+#include "platform/report/PageSink.h"
 #include "platform/report/Report.h"
 
 #include <QDir>
@@ -20,6 +21,22 @@
 #include <QLineEdit>
 
 namespace {
+
+// Each page the report makes is a step of the long command before it goes on.
+class TPageSteps : public TfrxPageSink {
+public:
+    TPageSteps(TfrxPageSink& sink, TLongCommand& busy) : sink_(sink), busy_(busy) {}
+    void AddPage(TfrxPreparedPage&& page) override
+    {
+        busy_.Step();
+        sink_.AddPage(std::move(page));
+    }
+    void Finish() override { sink_.Finish(); }
+
+private:
+    TfrxPageSink& sink_;
+    TLongCommand& busy_;
+};
 
 // The record numbers typed on the lists page: whole numbers separated by
 // commas, blanks around them allowed.
@@ -196,6 +213,11 @@ void TAnaForm::BtnBelgeOutJPGClick()
     const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
-    const TWaitCursor wait;
-    frxReport1->ExportToJpeg(chosen.first());
+    TLongCommand busy(*this, QStringLiteral("Sayfalar JPEG dosyalarına yazılıyor"));
+    TfrxJpegSink jpeg(chosen.first(), TfrxReport::JpegDpi);
+    TPageSteps pages(jpeg, busy);
+    // Stopped, the pages written stay, also a first page still held back.
+    if (!busy.Run([&] { frxReport1->Export(pages); }))
+        jpeg.Finish();
+    busy.Say(QStringLiteral("%1 sayfa kaydedildi: %2").arg(jpeg.Files().size()).arg(chosen.first()));
 }

@@ -27,6 +27,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -70,6 +71,8 @@ void TAnaForm::CreateComponents()
     PageControl1->addTab(TabParametreler, QStringLiteral("Parametreler"));
     PageControl1->addTab(TabListeler, QStringLiteral("Listeler"));
     setCentralWidget(PageControl1);
+    // Long commands say here what they did.
+    statusBar()->setAccessibleName(QStringLiteral("Durum"));
     CreateStudentPage();
     CreateParametersPage();
     CreateListsPage();
@@ -378,17 +381,20 @@ void TAnaForm::BtnRepairDBClick()
                                          "İşleme devam etmek istiyor musunuz?"))
         || !SettleTypedRecords())
         return;
+    bool whole = true;
     {
-        TWaitCursor wait;
+        TLongCommand busy(*this, QStringLiteral("Tablolar onarılıyor"));
+        const auto repair = [&] { EdbModule->AllTablesRepair([&] { busy.Step(); }); };
         if (QueryOgrenciler->Active()) {
             CloseQueries();
-            EdbModule->AllTablesRepair();
+            whole = busy.Run(repair);
             OpenQueries();
         } else {
-            EdbModule->AllTablesRepair();
+            whole = busy.Run(repair);
         }
     }
-    MessageDlg(this, QStringLiteral("Dikkat"), QStringLiteral("İşlem tamamlandı!"), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
+    MessageDlg(this, QStringLiteral("Dikkat"), whole ? QStringLiteral("İşlem tamamlandı!") : QStringLiteral("İşlem durduruldu."),
+               TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
 }
 
 void TAnaForm::BtnDeleteDBClick()
@@ -441,3 +447,5 @@ void TAnaForm::BtnHakkindaClick()
 }
 
 void TAnaForm::ToolBar1DblClick() { BtnDeleteDB->setEnabled(!BtnDeleteDB->isEnabled()); }
+
+void TAnaForm::ShowOutcome(const QString& sentence) { statusBar()->showMessage(sentence); }

@@ -54,6 +54,8 @@ public:
     void BtnShowManualClick();
     void BtnHakkindaClick();
     void ToolBar1DblClick();
+    // What the last long command did, in the status bar.
+    void ShowOutcome(const QString& sentence);
     void BtnKopyalaClick();
     void BtnYapistirClick();
     void BtnKayitGosterClick();

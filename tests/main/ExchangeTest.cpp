@@ -11,10 +11,14 @@
 #include "platform/controls/DBNavigator.h"
 #include "platform/controls/DBEdit.h"
 #include "components/DBImages.h"
+#include "platform/controls/ProgressWindow.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
 #include <QDesktopServices>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <QBuffer>
@@ -689,11 +693,9 @@ TEST_P(Exchange, LongCommandsKeepTheirDataWhileTheWindowIsUsed)
                                         "İşlenen kayıtlar saklanır.");
             });
             user.start(0);
-            if (stop == TModalResult::mrYes)
-                EXPECT_THROW(command.start(), EAbort);
-            else
-                command.start();
+            command.start();
             ASSERT_GT(storedAtClick, 0) << "the window was used while the command ran";
+            EXPECT_EQ(form->statusBar()->currentMessage().startsWith("İşlem durduruldu: "), stop == TModalResult::mrYes);
 
             // What the loop stored stays; stopped, it ends at the record of the click.
             EXPECT_EQ(Stored().size(), stop == TModalResult::mrYes ? std::size_t(storedAtClick) : std::size_t(Count));
@@ -704,6 +706,112 @@ TEST_P(Exchange, LongCommandsKeepTheirDataWhileTheWindowIsUsed)
             EXPECT_EQ(form->isVisible(), stop != TModalResult::mrYes) << "closed once the command stopped";
         }
     }
+}
+
+// Counts the progress windows that show.
+class TProgressShows : public QObject {
+public:
+    TProgressShows() { qApp->installEventFilter(this); }
+    ~TProgressShows() override { qApp->removeEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<TProgressWindow*>(watched))
+            ++Count;
+        return false;
+    }
+};
+
+// A long merge shows how far it got once it has run for half a second; its
+// "İptal" stops it after the student at hand, and the students merged before
+// stay, committed. The status bar says how far it got.
+TEST_P(Exchange, AMergeCancelledHalfWayKeepsTheFirstHalfCommitted)
+{
+    const int Count = Remote() ? 3000 : 20000;
+    const QString file = WriteTransferFile(folder, *form->QueryOgrenciler, Count);
+    const auto choose = Choose(file);
+    TEDBQuery& students = *form->QueryOgrenciler;
+    QElapsedTimer clock;
+    qint64 shownAfter = -1;
+    int storedAtCancel = -1;
+    QString shownText;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* progress = form->findChild<TProgressWindow*>();
+        if (!progress || !progress->isVisible())
+            return;
+        if (shownAfter < 0)
+            shownAfter = clock.elapsed();
+        if (students.RecordCount() < Count / 2)
+            return;
+        user.stop();
+        storedAtCancel = students.RecordCount();
+        shownText = progress->findChild<QLabel*>()->text();
+        EXPECT_FALSE(form->BtnDataAktar->isEnabled());
+        QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    user.start(0);
+    clock.start();
+    QTest::mouseClick(form->BtnDataAktar, Qt::LeftButton);
+
+    ASSERT_GT(storedAtCancel, 0) << "the progress window showed and was used";
+    EXPECT_GE(shownAfter, TProgressWindow::ShowAfterMs);
+    EXPECT_TRUE(shownText.startsWith("Öğrenciler aktarılıyor\n")) << shownText.toStdString();
+    EXPECT_TRUE(shownText.endsWith(QStringLiteral(" / %1").arg(QLocale(QLocale::Turkish).toString(Count))))
+        << shownText.toStdString();
+    EXPECT_LT(storedAtCancel, Count);
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), std::size_t(storedAtCancel)) << "the merge ends at the student of the click";
+    EXPECT_EQ(stored.front()[1].toLongLong(), 10000000001LL);
+    EXPECT_EQ(stored.back()[1].toLongLong(), 10000000000LL + storedAtCancel) << "the first ones of the file";
+    EXPECT_FALSE(module->DBDataDir->Connection().InTransaction()) << "what it stored is committed";
+    EXPECT_EQ(form->statusBar()->currentMessage(),
+              QStringLiteral("İşlem durduruldu: %1 öğrenci aktarıldı, %1 yeni, 0 güncellendi").arg(storedAtCancel));
+    EXPECT_EQ(form->findChild<TProgressWindow*>(), nullptr);
+    EXPECT_TRUE(form->BtnDataAktar->isEnabled()) << "the commands are back";
+    EXPECT_EQ(students.State(), TDataSetState::dsBrowse);
+}
+
+// Short commands show no progress window; each says what it did.
+TEST_P(Exchange, EveryLongCommandSaysWhatItDid)
+{
+    AddStudent({{"KimlikNo", 10000000001LL}}, FilledPicture({20, 10}, Qt::darkCyan, "JPG"));
+    const TProgressShows progress;
+    TOpenedFiles opened;
+    const TAnswers yes(TModalResult::mrYes);
+    const QString data = form->DateDir1->DataPath();
+    QDir().mkpath(data);
+    folder.Write("99999.jpg", TestFolder::ReadFile(data + "10000000001.jpg"));
+    const struct {
+        const char* command;
+        QString chosen;
+        std::function<void()> run;
+        QString said;
+    } commands[] = {
+        {"photo export", {}, [&] { QTest::mouseClick(form->BtnResimAktar, Qt::RightButton); },
+         "1 resim dosyası kaydedildi: " + data},
+        {"photo import", {}, [&] { form->ImportPhotoFiles({data + "10000000001.jpg", folder.Path("99999.jpg")}); },
+         "1 resim aktarıldı, 1 dosyanın öğrencisi bulunamadı"},
+        {"transfer merge", WriteTransferFile(folder, *form->QueryOgrenciler, 3),
+         [&] { QTest::mouseClick(form->BtnDataAktar, Qt::LeftButton); }, "3 öğrenci aktarıldı, 2 yeni, 1 güncellendi"},
+        {"list import", WriteStudentList(folder, 4), [&] { QTest::mouseClick(form->BtnOgrenciAktar, Qt::LeftButton); },
+         "4 öğrenci aktarıldı, 1 yeni, 3 güncellendi"},
+        {"transfer file", folder.Path("out.cds"), [&] { QTest::mouseClick(form->BtnDataGonder, Qt::LeftButton); },
+         "Dosya kaydedildi: " + folder.Path("out.cds") + " (4 öğrenci)"},
+        {"csv", folder.Path("out.csv"), [&] { form->BtnSaveToFileClick(); },
+         "Dosya kaydedildi: " + folder.Path("out.csv") + " (4 öğrenci)"},
+        {"Excel list", folder.Path("out.xls"), [&] { QTest::mouseClick(form->BtnOgrenciAktar, Qt::RightButton); },
+         "Dosya kaydedildi: " + folder.Path("out.xls") + " (4 öğrenci)"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        const auto choose = Choose(c.chosen);
+        c.run();
+        EXPECT_EQ(form->statusBar()->currentMessage(), c.said);
+    }
+    EXPECT_EQ(progress.Count, 0);
 }
 
 TEST_P(Exchange, ThePhotoSizeFollowsThePictureShownAfterTheLongCommands)

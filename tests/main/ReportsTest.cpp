@@ -7,6 +7,7 @@
 #include "platform/report/PreviewForm.h"
 #include "platform/report/Report.h"
 
+#include <QStatusBar>
 #include <QFileDialog>
 #include <QImage>
 
@@ -281,6 +282,7 @@ TEST_P(Reports, CertificatesGoOutAsOneJpegPerStudent)
         EXPECT_GT(image.height(), image.width()) << "A4 portrait";
     }
     EXPECT_FALSE(QFileInfo::exists(folder.Path("belge_4.jpg")));
+    EXPECT_EQ(form->statusBar()->currentMessage(), "3 sayfa kaydedildi: " + file);
     EXPECT_FALSE(form->QueryOgrenci->Active()) << "the report closes what it opened";
 }
 

@@ -81,9 +81,11 @@ void TAnaForm::BtnSaveToFileClick()
 
     TCsvFile out(chosen.first());
     QStringList fields;
-    TLongCommand busy(*this);
+    TLongCommand busy(*this, QStringLiteral("Öğrenciler dosyaya yazılıyor"), QueryOgrenciler->RecordCount());
     busy.PumpNow();
     const auto fieldCount = [](const TDataSet& query) { return static_cast<int>(query.Fields().size()); };
+    int written = 0;
+    // Stopped, the file keeps the students written before.
     RunThenFinish(
         [&] {
             for (const auto& field : QueryOgrenciler->Fields())
@@ -91,13 +93,17 @@ void TAnaForm::BtnSaveToFileClick()
             for (int index = 1; index < fieldCount(*QueryResimler); ++index)
                 fields.append(QueryResimler->Fields().at(static_cast<std::size_t>(index))->FieldName());
             out.WriteLine(DelimitedText(fields, u';'));
-            for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
-                busy.Pump();
-                fields.clear();
-                AddFieldTexts(*QueryOgrenciler, 0, fieldCount(*QueryOgrenciler) - 1, fields);
-                AddFieldTexts(*QueryResimler, 1, fieldCount(*QueryResimler) - 1, fields);
-                out.WriteLine(DelimitedText(fields, u';'));
-            }
+            busy.Run([&] {
+                for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
+                    busy.Step();
+                    fields.clear();
+                    AddFieldTexts(*QueryOgrenciler, 0, fieldCount(*QueryOgrenciler) - 1, fields);
+                    AddFieldTexts(*QueryResimler, 1, fieldCount(*QueryResimler) - 1, fields);
+                    out.WriteLine(DelimitedText(fields, u';'));
+                    ++written;
+                }
+            });
         },
         [&] { out.Commit(); });
+    busy.Say(FileSaved(chosen.first(), written, QStringLiteral("öğrenci")));
 }

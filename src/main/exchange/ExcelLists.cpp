@@ -1,6 +1,7 @@
 // Student lists in Excel workbooks: one fixed layout of six columns, some
 // of which join two fields of the student table.
 
+#include "ExchangeSupport.h"
 #include "main/LongCommand.h"
 #include "main/fAnaForm.h"
 
@@ -92,8 +93,9 @@ void TAnaForm::ExportStudentList()
     TXLSWorkbook workbook;
     TXLSWorksheet& sheet = workbook.Worksheets().Add();
     sheet.SetName(QStringLiteral("Öğrenci Listesi"));
+    int rows = 0;
     {
-        TLongCommand busy(*this);
+        TLongCommand busy(*this, QStringLiteral("Öğrenci listesi hazırlanıyor"), QueryOgrenciler->RecordCount());
         busy.PumpNow();
         TXLSRange heading = sheet.Range(QStringLiteral("A1"), QStringLiteral("F1"));
         heading.Borders().SetColor(HeadingBorderColor);
@@ -107,25 +109,33 @@ void TAnaForm::ExportStudentList()
         }
 
         const TDataSet& students = *QueryOgrenciler;
-        int row = 1;
-        for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
-            busy.Pump();
-            ++row;
-            sheet.Cells(row, 1).SetValue((FieldText(students, "Adi") + u' ' + FieldText(students, "Soyadi")).trimmed());
-            sheet.Cells(row, 2).SetValue(students.FieldByName("KimlikNo").Value());
-            sheet.Cells(row, 3).SetValue(students.FieldByName("BabaAdi").Value());
-            sheet.Cells(row, 4).SetValue(students.FieldByName("AnneAdi").Value());
-            sheet.Cells(row, 5).SetValue(
-                (FieldText(students, "DogumYeri") + u' ' + FieldText(students, "DogumTarihi")).trimmed());
-            sheet.Cells(row, 6).SetValue(
-                (FieldText(students, "MeslekAlani") + u'/' + FieldText(students, "MeslekDali")).trimmed());
-        }
+        const bool whole = busy.Run([&] {
+            for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
+                busy.Step();
+                const int row = rows + 2;
+                sheet.Cells(row, 1).SetValue((FieldText(students, "Adi") + u' ' + FieldText(students, "Soyadi")).trimmed());
+                sheet.Cells(row, 2).SetValue(students.FieldByName("KimlikNo").Value());
+                sheet.Cells(row, 3).SetValue(students.FieldByName("BabaAdi").Value());
+                sheet.Cells(row, 4).SetValue(students.FieldByName("AnneAdi").Value());
+                sheet.Cells(row, 5).SetValue(
+                    (FieldText(students, "DogumYeri") + u' ' + FieldText(students, "DogumTarihi")).trimmed());
+                sheet.Cells(row, 6).SetValue(
+                    (FieldText(students, "MeslekAlani") + u'/' + FieldText(students, "MeslekDali")).trimmed());
+                ++rows;
+            }
+        });
         QueryOgrenciler->First();
+        // A list cut short would pass for the whole one: it is not offered.
+        if (!whole) {
+            busy.Say(QStringLiteral("liste kaydedilmedi."));
+            return;
+        }
     }
     const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
     workbook.SaveAs(chosen.first());
+    ShowOutcome(FileSaved(chosen.first(), rows, QStringLiteral("öğrenci")));
     LibTarvik::ShellOpen(chosen.first());
 }
 
@@ -147,8 +157,6 @@ void TAnaForm::ImportStudentList()
     if (workbook.Open(chosen.first()) != 1)
         workbook.Worksheets().Add();  // an unreadable workbook imports nothing
     const TXLSWorksheet& sheet = workbook.Worksheets()[1];
-    TLongCommand busy(*this);
-    busy.PumpNow();
 
     const auto cell = [&sheet](int row, int column) { return sheet.Cells(row, column).Value(); };
     const auto emptyKey = [&](int row) { return CellText(cell(row, 2)).isEmpty(); };
@@ -160,33 +168,45 @@ void TAnaForm::ImportStudentList()
         }
         return row + 3;
     };
+    int listed = 0;
+    for (int row = nextRow(1); !emptyKey(row); row = nextRow(row))
+        ++listed;
+    TLongCommand busy(*this, QStringLiteral("Öğrenci listesi aktarılıyor"), listed);
+    busy.PumpNow();
     TDataSet& students = *QueryOgrenciler;
-    // One commit for the whole list; a failing row still keeps those before it.
+    TStoredStudents stored;
+    // One commit for the whole list; a failing or stopped import still keeps
+    // the rows before it.
     EdbModule->DBDataDir->Connection().InBatchDo([&] {
         const TControlsPause quiet(students);  // the controls show the outcome once
-        for (int row = nextRow(1); !emptyKey(row); row = nextRow(row)) {
-            busy.Pump();
-            if (students.Locate(QStringLiteral("KimlikNo"), cell(row, 2)))
-                students.Edit();
-            else
-                students.Append();
-            QString left;
-            QString right;
-            LibTarvik::SplitAtLastChar(CellText(cell(row, 1)), left, right, u' ', true);
-            students.FieldByName("Adi").SetAsString(left);
-            students.FieldByName("Soyadi").SetAsString(right);
-            students.FieldByName("KimlikNo").SetValue(cell(row, 2));
-            students.FieldByName("BabaAdi").SetAsString(CellText(cell(row, 3)));
-            students.FieldByName("AnneAdi").SetAsString(CellText(cell(row, 4)));
-            LibTarvik::SplitAtLastChar(CellText(cell(row, 5)), left, right, u' ', false);
-            const QString date = WithDateDots(right);
-            students.FieldByName("DogumYeri").SetAsString(left);
-            if (!date.isEmpty())
-                students.FieldByName("DogumTarihi").SetValue(DateOf(StrToDate(date)));
-            LibTarvik::SplitAtLastChar(CellText(cell(row, 6)), left, right, u'/', false);
-            students.FieldByName("MeslekAlani").SetAsString(left);
-            students.FieldByName("MeslekDali").SetAsString(right);
-            students.Post();
-        }
+        busy.Run([&] {
+            for (int row = nextRow(1); !emptyKey(row); row = nextRow(row)) {
+                busy.Step();
+                const bool known = students.Locate(QStringLiteral("KimlikNo"), cell(row, 2));
+                if (known)
+                    students.Edit();
+                else
+                    students.Append();
+                QString left;
+                QString right;
+                LibTarvik::SplitAtLastChar(CellText(cell(row, 1)), left, right, u' ', true);
+                students.FieldByName("Adi").SetAsString(left);
+                students.FieldByName("Soyadi").SetAsString(right);
+                students.FieldByName("KimlikNo").SetValue(cell(row, 2));
+                students.FieldByName("BabaAdi").SetAsString(CellText(cell(row, 3)));
+                students.FieldByName("AnneAdi").SetAsString(CellText(cell(row, 4)));
+                LibTarvik::SplitAtLastChar(CellText(cell(row, 5)), left, right, u' ', false);
+                const QString date = WithDateDots(right);
+                students.FieldByName("DogumYeri").SetAsString(left);
+                if (!date.isEmpty())
+                    students.FieldByName("DogumTarihi").SetValue(DateOf(StrToDate(date)));
+                LibTarvik::SplitAtLastChar(CellText(cell(row, 6)), left, right, u'/', false);
+                students.FieldByName("MeslekAlani").SetAsString(left);
+                students.FieldByName("MeslekDali").SetAsString(right);
+                students.Post();
+                stored.Count(!known);
+            }
+        });
     });
+    busy.Say(stored.Sentence());
 }

@@ -150,23 +150,28 @@ void TAnaForm::ExportPhotos()
     if (!Confirmed(this, QStringLiteral("Öğrenci resimleri datanın bulunduğu klasöre aktarılacak.\rDİKKAT: \"Kimlik No\" dosya "
                                         "ismi olarak kabul edilecektir.\r\rDevam etmek istiyor musunuz?")))
         return;
-    TLongCommand busy(*this);
+    TLongCommand busy(*this, QStringLiteral("Öğrenci resimleri kaydediliyor"), QueryOgrenciler->RecordCount());
     busy.PumpNow();
-    for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
-        busy.Pump();
-        const TField& photo = QueryResimler->FieldByName(QStringLiteral("Resim"));
-        if (!QueryResimler->Active() || QueryResimler->IsEmpty() || photo.IsNull())
-            continue;
-        const QString stem = PhotoFileStem(QueryOgrenciler->FieldByName(QStringLiteral("KimlikNo")));
-        if (stem.isEmpty())
-            continue;  // a student without an identity number has no file name
-        const QByteArray stored = photo.AsBytes();
-        const QByteArray bytes = GraphicFileData(stored);
-        const QString name = DateDir1->DataPath() + stem + PhotoFileExt(stored);
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            throw EFileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(name, file.errorString()));
-    }
+    int written = 0;
+    busy.Run([&] {
+        for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
+            busy.Step();
+            const TField& photo = QueryResimler->FieldByName(QStringLiteral("Resim"));
+            if (!QueryResimler->Active() || QueryResimler->IsEmpty() || photo.IsNull())
+                continue;
+            const QString stem = PhotoFileStem(QueryOgrenciler->FieldByName(QStringLiteral("KimlikNo")));
+            if (stem.isEmpty())
+                continue;  // a student without an identity number has no file name
+            const QByteArray stored = photo.AsBytes();
+            const QByteArray bytes = GraphicFileData(stored);
+            const QString name = DateDir1->DataPath() + stem + PhotoFileExt(stored);
+            QFile file(name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                throw EFileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(name, file.errorString()));
+            ++written;
+        }
+    });
+    busy.Say(QStringLiteral("%1 resim dosyası kaydedildi: %2").arg(written).arg(DateDir1->DataPath()));
 }
 
 void TAnaForm::ImportPhotos()
@@ -181,18 +186,27 @@ void TAnaForm::ImportPhotos()
 
 void TAnaForm::ImportPhotoFiles(const QStringList& files)
 {
-    TLongCommand busy(*this);
+    TLongCommand busy(*this, QStringLiteral("Öğrenci resimleri aktarılıyor"), files.size());
     busy.PumpNow();
-    for (const QString& file : files) {
-        busy.Pump();
-        bool ok = false;
-        const qlonglong number = QFileInfo(file).completeBaseName().trimmed().toLongLong(&ok);
-        if (!QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), ok ? number : 0))
-            continue;
-        // LoadFromFile puts the photo (and so the student) into edit only
-        // once the file proved to be a picture.
-        Resim->LoadFromFile(file);
-        QueryResimler->Post();
-        QueryOgrenciler->CheckBrowseMode();  // the student was opened for its photo only
-    }
+    int imported = 0;
+    int unknown = 0;
+    busy.Run([&] {
+        for (const QString& file : files) {
+            busy.Step();
+            bool ok = false;
+            const qlonglong number = QFileInfo(file).completeBaseName().trimmed().toLongLong(&ok);
+            if (!QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), ok ? number : 0)) {
+                ++unknown;
+                continue;
+            }
+            // LoadFromFile puts the photo (and so the student) into edit only
+            // once the file proved to be a picture.
+            Resim->LoadFromFile(file);
+            QueryResimler->Post();
+            QueryOgrenciler->CheckBrowseMode();  // the student was opened for its photo only
+            ++imported;
+        }
+    });
+    busy.Say(unknown == 0 ? QStringLiteral("%1 resim aktarıldı").arg(imported)
+                          : QStringLiteral("%1 resim aktarıldı, %2 dosyanın öğrencisi bulunamadı").arg(imported).arg(unknown));
 }

@@ -61,9 +61,11 @@ void TAnaForm::BtnDataGonderClick()
     if (chosen.isEmpty())
         return;
 
-    TLongCommand busy(*this);
+    TLongCommand busy(*this, QStringLiteral("Öğrenciler transfer dosyasına yazılıyor"), QueryOgrenciler->RecordCount());
     const TPicturePause pause(*Resim);
     TClientDataSet packet;
+    int written = 0;
+    // Stopped, the file keeps the students written before.
     RunThenFinish(
         [&] {
             packet.FieldDefs().Assign(*QueryOgrenciler);
@@ -71,19 +73,23 @@ void TAnaForm::BtnDataGonderClick()
             packet.CreateDataSet();
             const std::size_t photoIndex = packet.Fields().size() - 1;
             const TControlsPause quiet(*QueryOgrenciler);
-            for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
-                busy.Pump();
-                packet.Append();
-                for (std::size_t index = 0; index < photoIndex; ++index)
-                    packet.Fields()[index]->SetValue(QueryOgrenciler->Fields()[index]->Value());
-                packet.Fields()[photoIndex]->SetValue(QueryResimler->FieldByName(PhotoField).Value());
-                packet.Post();
-            }
+            busy.Run([&] {
+                for (QueryOgrenciler->First(); !QueryOgrenciler->Eof(); QueryOgrenciler->Next()) {
+                    busy.Step();
+                    packet.Append();
+                    for (std::size_t index = 0; index < photoIndex; ++index)
+                        packet.Fields()[index]->SetValue(QueryOgrenciler->Fields()[index]->Value());
+                    packet.Fields()[photoIndex]->SetValue(QueryResimler->FieldByName(PhotoField).Value());
+                    packet.Post();
+                    ++written;
+                }
+            });
         },
         [&] {
             packet.SaveToFile(chosen.first(), fEdbModule::UseUniCharSet ? TPacketStrings::Unicode : TPacketStrings::Ansi);
             packet.Close();
         });
+    busy.Say(FileSaved(chosen.first(), written, QStringLiteral("öğrenci")));
 }
 
 void TAnaForm::BtnDataAktarClick()
@@ -95,7 +101,6 @@ void TAnaForm::BtnDataAktarClick()
     if (chosen.isEmpty())
         return;
 
-    TLongCommand busy(*this);
     const TPicturePause pause(*Resim);
     QFile file(chosen.first());
     TDataPacketReader::Open(file);
@@ -105,33 +110,44 @@ void TAnaForm::BtnDataAktarClick()
     TClientDataSet packet;
     packet.OpenPacketHeader(records.Header());
     CheckTransferLayout(packet, *QueryOgrenciler);
+    TLongCommand busy(*this, QStringLiteral("Transfer dosyası denetleniyor"), records.RecordCount());
+    TStoredStudents stored;
     // A damaged file is refused before any student is stored.
-    records.Check([&] { busy.Pump(); });
-    const std::size_t photoIndex = packet.Fields().size() - 1;
-    TField& belgeNo = QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo"));
-    // One commit for the whole file; a failing student still keeps those before it.
-    EdbModule->DBDataDir->Connection().InBatchDo([&] {
-        const TControlsPause quiet(*QueryOgrenciler);
-        for (TPacketRow row; records.Next(row);) {
-            busy.Pump();
-            packet.ShowPacketRow(std::move(row));
-            if (QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), packet.FieldByName(QStringLiteral("KimlikNo")).AsLargeInt()))
-                QueryOgrenciler->Edit();
-            else
-                QueryOgrenciler->Append();
-            // The local certificate number stays; KayitNo is the database's own.
-            const QVariant localBelgeNo = belgeNo.Value();
-            for (std::size_t index = 1; index < photoIndex; ++index)
-                QueryOgrenciler->Fields()[index]->SetValue(packet.Fields()[index]->Value());
-            belgeNo.SetValue(localBelgeNo);
-            QueryOgrenciler->Post();
-            QueryResimler->Edit();
-            QueryResimler->FieldByName(PhotoField).SetValue(packet.Fields()[photoIndex]->Value());
-            QueryResimler->Post();
-            // Editing the photo put the student back into edit (so that a
-            // photo the user picks is stored with its student): nothing of
-            // the student is changed.
-            QueryOgrenciler->CheckBrowseMode();
-        }
-    });
+    if (busy.Run([&] { records.Check([&] { busy.Step(); }); })) {
+        busy.SetWork(QStringLiteral("Öğrenciler aktarılıyor"), records.RecordCount());
+        const std::size_t photoIndex = packet.Fields().size() - 1;
+        TField& belgeNo = QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo"));
+        // One commit for the whole file; a failing or stopped merge still
+        // keeps the students before it.
+        EdbModule->DBDataDir->Connection().InBatchDo([&] {
+            const TControlsPause quiet(*QueryOgrenciler);
+            busy.Run([&] {
+                for (TPacketRow row; records.Next(row);) {
+                    busy.Step();
+                    packet.ShowPacketRow(std::move(row));
+                    const bool known = QueryOgrenciler->Locate(QStringLiteral("KimlikNo"),
+                                                               packet.FieldByName(QStringLiteral("KimlikNo")).AsLargeInt());
+                    if (known)
+                        QueryOgrenciler->Edit();
+                    else
+                        QueryOgrenciler->Append();
+                    // The local certificate number stays; KayitNo is the database's own.
+                    const QVariant localBelgeNo = belgeNo.Value();
+                    for (std::size_t index = 1; index < photoIndex; ++index)
+                        QueryOgrenciler->Fields()[index]->SetValue(packet.Fields()[index]->Value());
+                    belgeNo.SetValue(localBelgeNo);
+                    QueryOgrenciler->Post();
+                    QueryResimler->Edit();
+                    QueryResimler->FieldByName(PhotoField).SetValue(packet.Fields()[photoIndex]->Value());
+                    QueryResimler->Post();
+                    // Editing the photo put the student back into edit (so that a
+                    // photo the user picks is stored with its student): nothing of
+                    // the student is changed.
+                    QueryOgrenciler->CheckBrowseMode();
+                    stored.Count(!known);
+                }
+            });
+        });
+    }
+    busy.Say(stored.Sentence());
 }

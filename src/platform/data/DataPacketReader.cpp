@@ -138,6 +138,7 @@ public:
     }
 
     const TDataPacket& Header() const { return header_; }
+    quint32 RecordCount() const { return recordCount_; }
 
     bool Next(TPacketRow& row)
     {
@@ -273,6 +274,8 @@ TDataPacketStream::TDataPacketStream(QIODevice& device, const QString& name)
 TDataPacketStream::~TDataPacketStream() = default;
 
 const TDataPacket& TDataPacketStream::Header() const { return parser_->Header(); }
+
+quint32 TDataPacketStream::RecordCount() const { return parser_->RecordCount(); }
 
 void TDataPacketStream::Check(const std::function<void()>& eachRecord)
 {

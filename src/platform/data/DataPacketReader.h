@@ -27,6 +27,8 @@ public:
 
     // The fields and packet properties; its Rows stay empty.
     const TDataPacket& Header() const;
+    // The number of records the header announces.
+    quint32 RecordCount() const;
     // Reads the next record into `row`; false after the last one, once the
     // file has been found to end there.
     bool Next(TPacketRow& row);

@@ -68,8 +68,9 @@ public:
     // The page count; throws EFileError when the file cannot be written,
     // Exception when the template has no page.
     int ExportToPdf(const QString& fileName);
+    static constexpr int JpegDpi = 150;
     // The files written (see TfrxJpegSink for their names).
-    QStringList ExportToJpeg(const QString& fileName, int dpi = 150);
+    QStringList ExportToJpeg(const QString& fileName, int dpi = JpegDpi);
     int Print(QPagedPaintDevice& device);
     // Runs the template into any sink, page by page; the page count. A
     // first pass counts the pages when a text asks for TotalPages#.
