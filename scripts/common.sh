@@ -10,6 +10,7 @@ BUILD_PACKAGES=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev libsodium-dev pkg-config
   libgsf-1-dev openssl
+  python3-markdown
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
 )

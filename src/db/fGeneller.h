@@ -25,6 +25,7 @@ inline QString SuperPassword = QStringLiteral("Zelpak");
 inline QString ProgramID;
 inline QString ProgDir;         // the program folder, ending in "/"
 inline QString ManualFile;
+inline QString HtmlManualFile;  // the manual the program ships, used when ManualFile is missing
 inline QString PrgDataDir;      // report templates
 inline QString ReportAuthor;
 inline QString PrgCaption;

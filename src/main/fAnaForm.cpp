@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -148,6 +149,8 @@ void TAnaForm::FormCreate()
     ProgDir = LibTarvik::AddTrailingChar(ProgDir.isEmpty() ? QCoreApplication::applicationDirPath() : ProgDir, u'/');
     ProgramSettingsFile = ProgDir + ProgramID + QStringLiteral(".ini");
     ManualFile = ProgDir + ProgramID + QStringLiteral(".chm");
+    // Beside the executable also when settings and data go to the user's folder.
+    HtmlManualFile = QCoreApplication::applicationDirPath() + QStringLiteral("/Kilavuz/index.html");
     PrgDataDir = ProgDir + QStringLiteral("PrgData/");
     FileVersion1->ProgInfo(PrgCaption, PrgVersion, PrgDateStr, PrgVerInt);
     setWindowTitle(PrgCaption);
@@ -435,7 +438,11 @@ void TAnaForm::BtnDbSettingsClick()
         DateDir1->Execute(false);
 }
 
-void TAnaForm::BtnShowManualClick() { LibTarvik::ShellOpen(ManualFile); }
+void TAnaForm::BtnShowManualClick()
+{
+    // A school's own manual, when it has put one there, comes first.
+    LibTarvik::ShellOpen(QFileInfo::exists(ManualFile) ? ManualFile : HtmlManualFile);
+}
 
 void TAnaForm::BtnHakkindaClick()
 {

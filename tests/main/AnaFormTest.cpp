@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "OpenedFiles.h"
 #include "ServerQuery.h"
 #include "TestServer.h"
 #include "TestSupport.h"
@@ -411,6 +412,28 @@ TEST_P(MainWindow, CancelRepairDeleteAndSettings)
     EXPECT_EQ(asked.back().Caption, QStringLiteral("Program Hakkında"));
     EXPECT_TRUE(asked.back().Text.startsWith("\t\"" + fGeneller::PrgCaption + "\" "));
     EXPECT_TRUE(asked.back().Text.contains("\n\t"));
+}
+
+// "Kullanma Kılavuzu" opens the manual the program ships, or a school's own
+// manual put beside the program instead.
+TEST_P(MainWindow, TheManualCommandOpensTheShippedManualOrTheSchoolsOwn)
+{
+    EXPECT_EQ(fGeneller::HtmlManualFile, QCoreApplication::applicationDirPath() + "/Kilavuz/index.html");
+    fGeneller::HtmlManualFile = folder.Path("Kilavuz/index.html");
+    const TOpenedFiles opened;
+    QTest::mouseClick(form->BtnShowManual, Qt::LeftButton);
+    EXPECT_TRUE(opened.Files.isEmpty()) << "no manual, nothing opened";
+
+    QDir(folder.Path("")).mkpath("Kilavuz");
+    folder.Write("Kilavuz/index.html", "<html></html>");
+    QTest::mouseClick(form->BtnShowManual, Qt::LeftButton);
+    ASSERT_EQ(opened.Files.size(), 1);
+    EXPECT_EQ(opened.Files[0], folder.Path("Kilavuz/index.html"));
+
+    folder.Write("Parvolenkista.chm", "ITSF");
+    QTest::mouseClick(form->BtnShowManual, Qt::LeftButton);
+    ASSERT_EQ(opened.Files.size(), 2);
+    EXPECT_EQ(opened.Files[1], folder.Path("Parvolenkista.chm"));
 }
 
 TEST(MainWindowStart, ServerDownAtStartLeavesTheProgramUsable)

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "OpenedFiles.h"
 #include "Peers.h"
 
 #include "platform/controls/FileDialogFilter.h"
@@ -411,21 +412,6 @@ TEST_P(Exchange, TransferFileDamagedInItsLastRecordMergesNothingInLittleMemory)
 }
 
 namespace {
-
-// Takes the files the program hands to the desktop to open, instead of
-// starting another program.
-class TOpenedFiles : public QObject {
-    Q_OBJECT
-
-public:
-    TOpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~TOpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QStringList Files;
-
-public slots:
-    void Open(const QUrl& url) { Files.append(url.toLocalFile()); }
-};
 
 // Answers every question with `answer` and keeps the texts asked.
 struct TAnswers {
@@ -844,4 +830,3 @@ TEST_P(Exchange, ThePhotoSizeFollowsThePictureShownAfterTheLongCommands)
     }
 }
 
-#include "ExchangeTest.moc"
