@@ -4,6 +4,7 @@
 #include "platform/text/FormatSettings.h"
 #include "platform/text/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -159,6 +160,23 @@ TEST(IniFile, AFileOverTheLimitIsRefusedAndKept)
     // At the limit it still reads.
     ASSERT_TRUE(QFile::resize(path, TIniFile::MaxFileBytes));
     EXPECT_EQ(TIniFile(path).ReadString("Program", "Flag", ""), "abc");
+}
+
+// A settings file that is there but cannot be read is refused, not taken for
+// an empty one that the next write would replace. (A folder stands in for a
+// file of another user: the tests run as root, who reads every file.)
+TEST(IniFile, AFileThatCannotBeReadIsRefused)
+{
+    TestFolder folder;
+    ASSERT_TRUE(QDir(folder.Path("")).mkdir("Database.ini"));
+    try {
+        const TIniFile ini(folder.Path("Database.ini"));
+        ADD_FAILURE() << "read as " << ini.ReadSections().size() << " sections";
+    } catch (const EFileError& error) {
+        EXPECT_TRUE(error.Message().startsWith("\"" + folder.Path("Database.ini") + "\" dosyası okunamadı: "))
+            << error.Message().toStdString();
+    }
+    EXPECT_NO_THROW(TIniFile(folder.Path("missing.ini")).ReadSections()) << "a missing file is an empty one";
 }
 
 // Random files made of INI syntax and Turkish letters: reading never fails, a

@@ -68,10 +68,16 @@ QString SingleLine(QString value)
 TIniFile::TIniFile(QString fileName, TAccess access) : fileName_(std::move(fileName)), access_(access)
 {
     QFile file(fileName_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A file that is there but cannot be read (another user's, a folder
+        // of that name) is refused, not read as empty: the next write would
+        // replace it.
+        if (QFileInfo::exists(fileName_))
+            throw EFileError(QStringLiteral("\"%1\" dosyası okunamadı: %2").arg(fileName_, file.errorString()));
         return;
-    // Refused, not read as empty, which would let the next write replace it.
-    // The read is bounded too: a device or a growing file has no real size.
+    }
+    // Refused as well when too big, and the read is bounded: a device or a
+    // growing file has no real size.
     const auto tooBig = [&] {
         return EFileError(QStringLiteral("\"%1\" dosyası okunamadı: %2 MB'tan büyük.").arg(fileName_).arg(MaxFileBytes / (1024 * 1024)));
     };
