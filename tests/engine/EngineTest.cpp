@@ -299,6 +299,42 @@ TEST_P(EngineTest, TablesKeepTheirTypesVersionsAndSizes)
     EXPECT_EQ(Run(db, QStringLiteral("SELECT Adi FROM OgrenciBilgileri")).Rows[0][0].toString(), QStringLiteral("Ayşe"));
 }
 
+// Every type goes to the backend and comes back as it was given, bound as
+// parameters (one of them twice, in other letters) next to literals that
+// hold what looks like a parameter; computed columns have their value's type.
+TEST_P(EngineTest, ValuesOfEveryTypeComeBackAsGiven)
+{
+    TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
+    Run(db, QStringLiteral("CREATE TABLE T (No Integer, Big BigInt, Small SmallInt, Name VarChar(30), Note CLOB, "
+                           "Day Date, Moment Timestamp, Yes Boolean, Photo BLOB, Rate Float, "
+                           "CONSTRAINT IdxPrimary PRIMARY KEY (No)) VERSION 1.00"));
+    const QByteArray photo("\xFF\xD8\0\x01\x80 foto\0", 12);
+    const QVariantList given{7, 12345678901LL, 3, QStringLiteral("Iğdır'lı \"Şükrü\" :Ad"), QStringLiteral("çok\nsatır"),
+                             QDate(2005, 2, 28), QDateTime(QDate(2024, 6, 30), QTime(23, 59, 58, 125)), true, photo, -1.25};
+    const QStringList names{"No", "Big", "Small", "Name", "Note", "Day", "Moment", "Yes", "Photo", "Rate"};
+    EngineParams params;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        params.emplace_back(names[i], given[i]);
+    Run(db, QStringLiteral("INSERT INTO T (No, Big, Small, Name, Note, Day, Moment, Yes, Photo, Rate) "
+                           "VALUES (:No, :Big, :Small, :Name, :Note, :Day, :Moment, :Yes, :Photo, :Rate)"), params);
+    Run(db, QStringLiteral("INSERT INTO T (No, Name) VALUES (8, '')"));
+
+    const EngineResult read = Run(db, QStringLiteral("SELECT * FROM T WHERE No = :no OR (Name = ':no' AND No = :NO) ORDER BY No"),
+                                  {{"no", 7}});
+    ASSERT_EQ(read.Rows.size(), 1u);
+    EXPECT_EQ(read.Rows[0], given);
+    EXPECT_EQ(Run(db, QStringLiteral("SELECT * FROM T WHERE No = 7")).Rows, std::vector<QVariantList>{given})
+        << "a statement without parameters reads the same";
+    const EngineResult empty = Run(db, QStringLiteral("SELECT Name, Big, Photo, Day FROM T WHERE No = 8"));
+    EXPECT_EQ(empty.Rows[0], QVariantList({QStringLiteral(""), QVariant(), QVariant(), QVariant()}));
+
+    const EngineResult computed = Run(db, QStringLiteral("SELECT COUNT(*) AS C, MAX(Big) AS M, MAX(Rate) AS R, 'a:b' AS L FROM T"));
+    ASSERT_EQ(computed.Rows.size(), 1u);
+    EXPECT_EQ(computed.Rows[0], QVariantList({2LL, 12345678901LL, -1.25, QStringLiteral("a:b")}));
+    EXPECT_EQ(computed.Fields[0].Type, SqlType::BigInt);
+    EXPECT_EQ(computed.Fields[2].Type, SqlType::Float);
+}
+
 TEST_P(EngineTest, TurkishTextComparesWithoutRegardToCase)
 {
     TEDBDatabase& db = NewDatabase(QStringLiteral("Parvolenkaæ2024"), QStringLiteral("2024"));
@@ -529,6 +565,12 @@ TEST_P(EngineTest, InsertedRowsComeBackAsStored)
     EXPECT_EQ(connection.InsertRow(table.Name, {{"KayitNo", 10}})[column("KayitNo")], QVariant(10));
     EXPECT_EQ(connection.InsertRow(table.Name, {})[column("KayitNo")], QVariant(11));
     EXPECT_EQ(connection.Execute(QStringLiteral("SELECT COUNT(*) FROM OgrenciBilgileri WHERE Soyadi IS NULL")).Rows[0][0].toInt(), 3);
+    // The same through INSERT statements, which name the identity or leave it out.
+    const auto insert = [&](const char* sql) { return connection.Execute(QString::fromLatin1(sql)).LastIdentity; };
+    EXPECT_EQ(insert("INSERT INTO OgrenciBilgileri (KayitNo, Adi) VALUES (20, 'Can')"), QVariant(20));
+    EXPECT_EQ(insert("INSERT INTO OgrenciBilgileri (Adi) VALUES ('Cem')"), QVariant(21));
+    EXPECT_EQ(insert("INSERT INTO OgrenciBilgileri (Adi, kayitno) VALUES ('Can', 30)"), QVariant(30));
+    EXPECT_EQ(insert("INSERT INTO OgrenciBilgileri (Adi) VALUES ('Cem')"), QVariant(31));
 
     // A photo is stored as given and comes back among the other columns.
     connection.Execute(QStringLiteral("CREATE TABLE Resimler (KayitNo Integer, Resim BLOB, Turu VarChar(5) Default 'jpeg', "

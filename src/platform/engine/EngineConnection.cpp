@@ -427,6 +427,27 @@ std::vector<const TableDef*> EngineConnection::TablesNamedIn(const std::vector<S
     return named;
 }
 
+namespace {
+
+// Whether an INSERT gives the column a value: it names it in its column
+// list, or has no list, and its values then fill every column in order.
+bool GivesColumn(const std::vector<SqlToken>& tokens, const QString& column)
+{
+    const auto into = std::find_if(tokens.begin(), tokens.end(), [](const SqlToken& t) { return t.IsWord(u"INTO"); });
+    if (into == tokens.end() || std::next(into) == tokens.end())
+        return true;
+    auto token = std::next(into, 2);  // past the table's name
+    if (token == tokens.end() || !token->IsSymbol(u"("))
+        return true;
+    for (; token != tokens.end() && !token->IsSymbol(u")"); ++token) {
+        if (token->IsName() && token->text.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 EngineConnection::DataPlan EngineConnection::PlanOf(const DataStatement& statement) const
 {
     DataPlan plan;
@@ -443,8 +464,10 @@ EngineConnection::DataPlan EngineConnection::PlanOf(const DataStatement& stateme
         const TableDef& target = *tables.front();
         const auto identity = std::find_if(target.Columns.begin(), target.Columns.end(), [](const ColumnDef& c) { return c.Identity; });
         plan.ReturnsIdentity = identity != target.Columns.end();
-        if (plan.ReturnsIdentity)
+        if (plan.ReturnsIdentity) {
             plan.Sql += QStringLiteral(" RETURNING ") + QuoteSqlName(identity->Name);
+            plan.GivesIdentity = GivesColumn(statement.Tokens, identity->Name);
+        }
     }
     return plan;
 }
@@ -481,7 +504,7 @@ EngineResult EngineConnection::RunPlan(const DataPlan& plan, const EngineParams&
     if (plan.ReturnsIdentity) {
         if (!result.Rows.empty())
             result.LastIdentity = result.Rows.back().front();
-        const QString sync = flavor_.IdentitySyncSql(*target);
+        const QString sync = plan.GivesIdentity ? flavor_.IdentitySyncSql(*target) : QString();
         if (!sync.isEmpty())
             Run(sync, {}, target);
     }

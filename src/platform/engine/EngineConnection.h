@@ -80,6 +80,9 @@ private:
         QStringList Parameters;  // bound by these names, each once
         bool ReturnsRows = false;
         bool ReturnsIdentity = false;
+        // It gives the identity a value, which the identity's own counter
+        // must then learn: a value the counter makes needs no such step.
+        bool GivesIdentity = false;
     };
 
     QSqlDatabase Db() const;

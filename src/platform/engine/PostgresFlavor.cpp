@@ -1,5 +1,7 @@
 #include "PostgresFlavor.h"
 
+#include "PostgresStatement.h"
+
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QUuid>
@@ -171,11 +173,16 @@ bool PostgresFlavor::ConnectionLost(const QSqlDatabase& connection) const
     // server's last words ("terminating connection") arrive as an error of
     // the statement; libpq marks the connection bad once it reads what
     // followed them, the closed socket (which does not wait for an answer).
-    const QVariant handle = connection.driver()->handle();
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return false;
-    PGconn* server = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* server = PostgresHandle(connection);
     return server == nullptr || PQconsumeInput(server) == 0 || PQstatus(server) == CONNECTION_BAD;
+}
+
+std::unique_ptr<BackendStatement> PostgresFlavor::NewStatement(const QSqlDatabase& connection, const QString& sql) const
+{
+    PGconn* server = PostgresHandle(connection);
+    if (!server)
+        throw EEDBError(EEDBError::Connection, QStringLiteral("Veritabanı sunucusuyla bağlantı yok."));
+    return std::make_unique<PostgresStatement>(server, sql, *this);
 }
 
 QString PostgresFlavor::CreateTableSql(const TableDef& table, const QString& name) const

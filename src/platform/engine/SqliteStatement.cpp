@@ -1,9 +1,9 @@
 #include "SqliteStatement.h"
 
+#include "ColumnValues.h"
 #include "SqlFlavor.h"
 
 #include <QDate>
-#include <QHash>
 #include <QSqlDriver>
 
 #include <sqlite3.h>
@@ -16,60 +16,11 @@ QString Utf8Text(sqlite3_stmt* statement, int column)
                              sqlite3_column_bytes(statement, column));
 }
 
-// Texts repeat down a column (schools, fields, branches, names): equal texts
-// share one string, which keeps a large table small in memory. A column
-// whose texts hardly repeat stops being looked up. Texts are kept from the
-// second row on: a single row (an inserted record, a detail) shares nothing.
-class ColumnTexts {
-public:
-    QString Text(sqlite3_stmt* statement, int column)
-    {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        const int bytes = sqlite3_column_bytes(statement, column);
-        if (!shared_)
-            return QString::fromUtf8(text, bytes);
-        ++lookups_;
-        const auto it = texts_.constFind(QByteArray::fromRawData(text, bytes));
-        if (it != texts_.constEnd()) {
-            ++hits_;
-            return *it;
-        }
-        QString value = QString::fromUtf8(text, bytes);
-        if (lookups_ > 1 && texts_.size() < MaxTexts)
-            texts_.insert(QByteArray(text, bytes), value);
-        if (lookups_ >= TrialLookups && hits_ * 2 < lookups_) {
-            shared_ = false;
-            texts_.clear();
-        }
-        return value;
-    }
-
-private:
-    static constexpr qsizetype MaxTexts = 4096;
-    static constexpr int TrialLookups = 1024;
-    QHash<QByteArray, QString> texts_;
-    int lookups_ = 0;
-    int hits_ = 0;
-    bool shared_ = true;
-};
-
-// "yyyy-MM-dd" without the general date parser: reading a large table reads
-// many dates.
-QDate IsoDate(sqlite3_stmt* statement, int column)
+// A column's text, shared with equal ones of the column.
+QString SharedText(sqlite3_stmt* statement, int column, ColumnTexts& texts)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    const auto digits = [&](int from, int count) {
-        int value = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
-    };
-    if (sqlite3_column_bytes(statement, column) != 10 || text[4] != '-' || text[7] != '-')
-        return QDate::fromString(QString::fromUtf8(text), Qt::ISODate);
-    return QDate(digits(0, 4), digits(5, 2), digits(8, 2));
+    return texts.Text(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                      sqlite3_column_bytes(statement, column));
 }
 
 // A value as its column's engine type; computed values by their storage class.
@@ -89,13 +40,15 @@ QVariant ValueOf(sqlite3_stmt* statement, int column, const ColumnDef* def, Colu
     case SqlType::BigInt: return static_cast<qlonglong>(sqlite3_column_int64(statement, column));
     case SqlType::Boolean: return sqlite3_column_int64(statement, column) != 0;
     case SqlType::Float: return sqlite3_column_double(statement, column);
-    case SqlType::Date: return IsoDate(statement, column);
+    case SqlType::Date:
+        return IsoDate(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                       sqlite3_column_bytes(statement, column));
     case SqlType::Timestamp: return QDateTime::fromString(Utf8Text(statement, column), Qt::ISODateWithMs);
     case SqlType::Blob:
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
                           sqlite3_column_bytes(statement, column));
     case SqlType::VarChar:
-    case SqlType::Clob: return texts.Text(statement, column);
+    case SqlType::Clob: return SharedText(statement, column, texts);
     }
     return {};
 }
@@ -107,19 +60,6 @@ SqlType TypeOfStored(const QVariant& value)
     case QMetaType::Double: return SqlType::Float;
     case QMetaType::QByteArray: return SqlType::Blob;
     default: return SqlType::Clob;
-    }
-}
-
-// What Qt's drivers store as NULL: null variants, null texts and bytes,
-// invalid dates.
-bool IsNullValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QString: return value.toString().isNull();
-    case QMetaType::QByteArray: return value.toByteArray().isNull();
-    case QMetaType::QDate: return !value.toDate().isValid();
-    case QMetaType::QDateTime: return !value.toDateTime().isValid();
-    default: return value.isNull();
     }
 }
 
