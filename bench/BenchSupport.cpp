@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -50,17 +53,19 @@ EngineParams StudentValues(int i)
     };
 }
 
-QString InsertStudent(int i)
+QString InsertStudent(int i, bool quoteNames)
 {
     QStringList columns;
     QStringList values;
     for (const auto& [name, value] : StudentValues(i)) {
-        columns.append(name);
+        columns.append(quoteNames ? QuoteSqlName(name) : name);
         values.append(value.typeId() == QMetaType::QString ? QuoteSqlString(value.toString())
                       : value.typeId() == QMetaType::QDate ? QuoteSqlString(value.toDate().toString(Qt::ISODate))
                                                            : value.toString());
     }
-    return QStringLiteral("INSERT INTO OgrenciBilgileri (%1) VALUES (%2)").arg(columns.join(", "), values.join(", "));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quoteNames ? QuoteSqlName(QStringLiteral("OgrenciBilgileri")) : QStringLiteral("OgrenciBilgileri"),
+             columns.join(", "), values.join(", "));
 }
 
 void FillStudents(EngineConnection& db, int count, QByteArray (*photoOf)(int student))
@@ -94,10 +99,26 @@ QString InsertStudentWithParams()
     return QStringLiteral("INSERT INTO OgrenciBilgileri (%1) VALUES (%2)").arg(columns.join(", "), params.join(", "));
 }
 
-Bench::Bench() : session(new TEDBSession(&engine, &engine)), database(new TEDBDatabase(&engine))
+std::optional<BenchServer> ServerOfEnvironment()
 {
-    session->SessionName = QStringLiteral("Bench");
+    const QString port = qEnvironmentVariable("PARVO_PG_PORT");
+    if (port.isEmpty())
+        return std::nullopt;
+    return BenchServer{port.toInt(), qEnvironmentVariable("PARVO_PG_USER"), qEnvironmentVariable("PARVO_PG_PASSWORD")};
+}
+
+Bench::Bench(const std::optional<BenchServer>& server)
+    : server(server), session(new TEDBSession(&engine, &engine)), database(new TEDBDatabase(&engine))
+{
+    session->SessionName = server ? QStringLiteral("BenchServer") : QStringLiteral("Bench");
     session->LocalConfigPath = dir.path();
+    if (server) {
+        engine.ServerDatabase = BenchServerDatabase;
+        session->SessionType = TEDBSession::stRemote;
+        session->RemotePort = server->Port;
+        session->LoginUser = server->User;
+        session->LoginPassword = server->Password;
+    }
     database->SessionName = session->SessionName;
     database->DatabaseName = QStringLiteral("DBDataDir");
 }
@@ -113,9 +134,29 @@ EngineConnection& Bench::Open(const QString& name)
 
 QString Bench::File(const QString& name) const { return QDir(dir.path()).filePath(name + "/EDBDatabase.sqlite"); }
 
+void Bench::RunPsql(const QString& name, const QString& script) const
+{
+    static const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    const QTemporaryDir scratch;
+    const QString input = WriteScratchFile(
+        scratch, QStringLiteral("input.sql"),
+        QStringLiteral("SET search_path TO %1;\n%2").arg(QuoteSqlName(name), script));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), server->Password);
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(input);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(psql, {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", QString::number(server->Port),
+                         "-U", server->User, "-d", BenchServerDatabase});
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        throw std::runtime_error("psql failed: " + process.readAllStandardError().toStdString());
+}
+
 namespace {
 std::unique_ptr<Bench> shared;
-}
+std::unique_ptr<Bench> sharedServer;
+}  // namespace
 
 Bench& Shared()
 {
@@ -124,9 +165,57 @@ Bench& Shared()
     return *shared;
 }
 
-EngineConnection& PrepareStudents()
+Bench& SharedServer()
 {
-    EngineConnection& db = Shared().Open(QStringLiteral("Students"));
+    if (!sharedServer)
+        sharedServer = std::make_unique<Bench>(ServerOfEnvironment());
+    return *sharedServer;
+}
+
+bool ServerReady(benchmark::State& state, bool onServer)
+{
+    if (onServer && !ServerOfEnvironment()) {
+        state.SkipWithError("no server: run through scripts/with-test-postgres");
+        return false;
+    }
+    return true;
+}
+
+Bench& BenchOf(bool onServer) { return onServer ? SharedServer() : Shared(); }
+
+QString InsertScript()
+{
+    QString text;
+    for (int i = 1; i <= SingleInserts; ++i)
+        text += InsertStudent(i, true) + ";\n";
+    return text;
+}
+
+void BM_PsqlInserts(benchmark::State& state)
+{
+    if (!ServerReady(state, true))
+        return;
+    const QString script = InsertScript();
+    for (auto _ : state) {
+        state.PauseTiming();
+        EmptyStudents(QStringLiteral("PsqlInserts"), SharedServer());
+        state.ResumeTiming();
+        SharedServer().RunPsql(QStringLiteral("PsqlInserts"), script);
+    }
+}
+
+QString WriteScratchFile(const QTemporaryDir& scratch, const QString& name, const QString& text)
+{
+    const QString path = scratch.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return path;
+}
+
+EngineConnection& PrepareStudents(Bench& bench)
+{
+    EngineConnection& db = bench.Open(QStringLiteral("Students"));
     if (db.Table(QStringLiteral("OgrenciBilgileri")))
         return db;
     db.Execute(StudentsTable);
@@ -138,9 +227,9 @@ EngineConnection& PrepareStudents()
     return db;
 }
 
-EngineConnection& EmptyStudents(const QString& name)
+EngineConnection& EmptyStudents(const QString& name, Bench& bench)
 {
-    EngineConnection& db = Shared().Open(name);
+    EngineConnection& db = bench.Open(name);
     if (!db.Table(QStringLiteral("OgrenciBilgileri")))
         db.Execute(StudentsTable);
     db.Execute(QStringLiteral("EMPTY TABLE \"OgrenciBilgileri\""));
@@ -168,5 +257,6 @@ int RunBenchmarks(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     shared.reset();
+    sharedServer.reset();
     return 0;
 }

@@ -2,45 +2,51 @@
 //   Posts:   10,000 rows appended and posted through a live query, against the
 //            engine running the same 10,000 INSERT statements with parameters;
 //   Locate:  finding a student by identity number among 100,000 rows.
-// Run: build/bench/bench_data
+// On the server the posts are measured against psql running the same rows as
+// 10,000 INSERT statements.
+// Run: build/bench/bench_data; with the server benchmarks:
+//   scripts/with-test-postgres build/bench/bench_data
 
 #include "BenchSupport.h"
 
 #include "platform/data/EDBQuery.h"
 
-#include <benchmark/benchmark.h>
-
 namespace {
 
-void BM_EngineInserts(benchmark::State& state)
+void BM_EngineInserts(benchmark::State& state, bool onServer)
 {
+    if (!ServerReady(state, onServer))
+        return;
     const QString insert = InsertStudentWithParams();
     for (auto _ : state) {
         state.PauseTiming();
-        EngineConnection& db = EmptyStudents(QStringLiteral("EngineInserts"));
+        EngineConnection& db = EmptyStudents(QStringLiteral("EngineInserts"), BenchOf(onServer));
         state.ResumeTiming();
         for (int i = 1; i <= SingleInserts; ++i)
             db.Execute(insert, StudentValues(i));
     }
 }
 
-TEDBQuery& StudentsQuery(QObject& owner, bool live)
+TEDBQuery& StudentsQuery(QObject& owner, bool live, const Bench& bench = Shared())
 {
     auto* query = new TEDBQuery(&owner);
-    query->SessionName = Shared().session->SessionName;
-    query->DatabaseName = Shared().database->DatabaseName;
+    query->SessionName = bench.session->SessionName;
+    query->DatabaseName = bench.database->DatabaseName;
     query->RequestSensitive = live;
     query->SetSQL({"SELECT * FROM \"OgrenciBilgileri\""});
     return *query;
 }
 
-void BM_DataSetPosts(benchmark::State& state)
+void BM_DataSetPosts(benchmark::State& state, bool onServer)
 {
+    if (!ServerReady(state, onServer))
+        return;
+    Bench& bench = BenchOf(onServer);
     for (auto _ : state) {
         state.PauseTiming();
-        EmptyStudents(QStringLiteral("DataSetPosts"));
+        EmptyStudents(QStringLiteral("DataSetPosts"), bench);
         QObject owner;
-        TEDBQuery& query = StudentsQuery(owner, true);
+        TEDBQuery& query = StudentsQuery(owner, true, bench);
         query.Open();
         state.ResumeTiming();
         for (int i = 1; i <= SingleInserts; ++i) {
@@ -67,8 +73,11 @@ void BM_Locate(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_EngineInserts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_DataSetPosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_EngineInserts, Local, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_DataSetPosts, Local, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_EngineInserts, Server, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_DataSetPosts, Server, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PsqlInserts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Locate)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
