@@ -1,6 +1,5 @@
 #include "SqlFlavor.h"
 
-#include "QueryStatement.h"
 
 #include <QDate>
 #include <QSet>
@@ -40,11 +39,6 @@ const QSet<QString>& Functions()
 }  // namespace
 
 bool SqlFlavor::ConnectionLost(const QSqlDatabase& /*connection*/) const { return false; }
-
-std::unique_ptr<BackendStatement> SqlFlavor::NewStatement(const QSqlDatabase& connection, const QString& sql) const
-{
-    return std::make_unique<QueryStatement>(connection, sql, *this);
-}
 
 std::vector<SqlToken> WithInformationTables(const std::vector<SqlToken>& tokens)
 {

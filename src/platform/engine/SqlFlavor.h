@@ -59,7 +59,7 @@ public:
 
     // A statement in the backend's SQL on the connection, to be run any
     // number of times.
-    virtual std::unique_ptr<BackendStatement> NewStatement(const QSqlDatabase& connection, const QString& sql) const;
+    virtual std::unique_ptr<BackendStatement> NewStatement(const QSqlDatabase& connection, const QString& sql) const = 0;
 
     // The engine error for a failed statement, naming the table's column
     // when a size or key constraint refused a value.
