@@ -13,7 +13,7 @@ protected:
     class FakeStatement final : public BackendStatement {
     public:
         explicit FakeStatement(std::function<void()>& during) : during_(during) {}
-        EngineResult Run(const EngineParams&, const ColumnLookup&, const TableDef*) override
+        EngineResult Run(const EngineParams&, const ColumnLookup&, const TableDef*, const QStringList&) override
         {
             if (running_)
                 throw std::logic_error("statement run while running");

@@ -3,6 +3,8 @@
 #include "EngineResult.h"
 #include "SqlSchema.h"
 
+#include <QStringList>
+
 #include <functional>
 
 // A statement in the backend's SQL on one connection, made ready once and
@@ -14,9 +16,12 @@ public:
 
     virtual ~BackendStatement() = default;
 
-    // Binds the values of the statement's parameters by name, runs it and
-    // reads all its rows, typed by `columnOf` (empty: all computed). Errors
-    // raise EEDBError naming `table`'s columns. Nothing of the run stays
-    // open afterwards, so the statement can run again at once.
-    virtual EngineResult Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table) = 0;
+    // Runs the statements `ahead` (without parameters or rows: savepoints),
+    // then binds the values of the statement's parameters by name, runs it
+    // and reads all its rows, typed by `columnOf` (empty: all computed).
+    // Errors raise EEDBError naming `table`'s columns; a failing statement
+    // ahead stops the run. Nothing of the run stays open afterwards, so the
+    // statement can run again at once.
+    virtual EngineResult Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table,
+                             const QStringList& ahead) = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 namespace {
 
 QString Key(const QString& name) { return name.toLower(); }
@@ -156,8 +158,9 @@ EngineResult EngineConnection::Run(const QString& sql, const EngineParams& param
                                    const BackendStatement::ColumnLookup& columnOf)
 {
     // Every statement is kept: the same ones come again for every record
-    // (an insert, the read of a detail, the savepoints around them).
-    return statements_.Run(sql, params, columnOf, table);
+    // (an insert, the read of a detail). A savepoint waiting for the next
+    // statement (Guarded) goes with it.
+    return statements_.Run(sql, params, columnOf, table, std::exchange(ahead_, {}));
 }
 
 void EngineConnection::RunNative(const QString& sql)
@@ -183,6 +186,7 @@ void EngineConnection::StartTransaction()
 
 void EngineConnection::Commit()
 {
+    savepointOpen_ = false;  // the commit releases it
     Watched(
         [&] {
             QSqlDatabase db = Db();
@@ -198,6 +202,7 @@ void EngineConnection::Rollback()
     QSqlDatabase db = Db();
     inTransaction_ = false;
     inBatch_ = false;
+    savepointOpen_ = false;
     // The server rolled back when it ended the connection; opening it
     // anew loads the definitions.
     if (lost_)
@@ -251,20 +256,33 @@ void EngineConnection::InBatchDo(const std::function<void()>& work)
 
 void EngineConnection::Guarded(const std::function<void()>& statement)
 {
-    if (!inBatch_)
+    if (!inBatch_ || guarding_)
         return statement();
     // A failing statement must not take the batch's earlier statements with
-    // it (PostgreSQL aborts the whole transaction otherwise).
-    Run(QStringLiteral("SAVEPOINT parvo_statement"), {}, nullptr);
+    // it (PostgreSQL aborts the whole transaction otherwise). The savepoint
+    // goes to the backend with the first statement, in the same step, and
+    // is released with the next one's: a step each, not three.
+    const QString savepoint = QStringLiteral("SAVEPOINT parvo_statement");
+    const QString release = QStringLiteral("RELEASE SAVEPOINT parvo_statement");
+    ahead_ = savepointOpen_ ? QStringList{release, savepoint} : QStringList{savepoint};
+    guarding_ = true;
     try {
         statement();
     } catch (...) {
-        Run(QStringLiteral("ROLLBACK TO SAVEPOINT parvo_statement"), {}, nullptr);
-        Run(QStringLiteral("RELEASE SAVEPOINT parvo_statement"), {}, nullptr);
+        guarding_ = false;
+        const bool made = ahead_.isEmpty();  // else no statement ran, and the earlier savepoint stays
+        ahead_.clear();
+        if (made) {
+            savepointOpen_ = false;
+            Run(QStringLiteral("ROLLBACK TO SAVEPOINT parvo_statement"), {}, nullptr);
+            Run(release, {}, nullptr);
+        }
         LoadDefinitions();
         throw;
     }
-    Run(QStringLiteral("RELEASE SAVEPOINT parvo_statement"), {}, nullptr);
+    guarding_ = false;
+    savepointOpen_ = savepointOpen_ || ahead_.isEmpty();
+    ahead_.clear();
 }
 
 EngineResult EngineConnection::Execute(const QString& sql, const EngineParams& params)

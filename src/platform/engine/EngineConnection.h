@@ -128,6 +128,9 @@ private:
     TextCache<DataPlan> plans_;            // likewise
     bool inTransaction_ = false;
     bool inBatch_ = false;
+    bool guarding_ = false;       // inside Guarded: the savepoint covers what runs
+    bool savepointOpen_ = false;  // a batch's savepoint, released with the next statement
+    QStringList ahead_;           // to run with the next statement, in the same step
     QStringList sessionSql_;
     bool lost_ = false;  // the server ended the connection; reopened before the next step
 };

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -396,19 +397,73 @@ PGresult* PostgresStatement::Receive(EngineResult& result, const ColumnLookup& c
     return failed.release();
 }
 
-EngineResult PostgresStatement::Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table)
+PGresult* PostgresStatement::RunAhead(const QStringList& ahead, bool withOwn, const EngineParams& params,
+                                      EngineResult& result, const ColumnLookup& columnOf) const
+{
+    // All in one step (libpq's pipeline mode): one wait for the server, not
+    // one for each statement.
+    if (PQenterPipelineMode(server_) != 1)
+        return PQmakeEmptyPGresult(server_, PGRES_FATAL_ERROR);
+    bool sent = true;
+    for (const QString& sql : ahead)
+        sent = sent && PQsendQueryParams(server_, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent && (!withOwn || Send(params)) && PQpipelineSync(server_) == 1;
+    Result failed;
+    if (!sent)
+        failed.reset(PQmakeEmptyPGresult(server_, PGRES_FATAL_ERROR));
+    const auto keepFirst = [&failed](PGresult* error) {
+        if (failed)
+            PQclear(error);
+        else
+            failed.reset(error);
+    };
+    // Each statement's results end with a null; the step ends with its sync.
+    const auto broken = [this] { return PQstatus(server_) == CONNECTION_BAD; };
+    for (qsizetype i = 0; sent && i < ahead.size() && !broken(); ++i) {
+        while (PGresult* raw = PQgetResult(server_)) {
+            if (PQresultStatus(raw) == PGRES_COMMAND_OK)
+                PQclear(raw);
+            else
+                keepFirst(raw);
+        }
+    }
+    if (sent && withOwn && !broken()) {
+        if (PGresult* own = Receive(result, columnOf))
+            keepFirst(own);
+    }
+    while (sent && !broken()) {
+        const Result end(PQgetResult(server_));
+        if (end && PQresultStatus(end.get()) == PGRES_PIPELINE_SYNC)
+            break;
+    }
+    PQexitPipelineMode(server_);
+    return failed.release();
+}
+
+EngineResult PostgresStatement::Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table,
+                                    const QStringList& ahead)
 {
     // A statement without parameters is most often run once (its values are
     // written in it): it goes in one step, without being prepared, and its
     // rows come as text.
     const bool prepared = !parameters_.isEmpty();
+    EngineResult result;
+    QStringList first = ahead;
+    if (!first.isEmpty() && prepared && name_.isEmpty()) {
+        // The statements ahead come first, also before the preparing: a
+        // savepoint among them must be there when the preparing fails.
+        const Result failed(RunAhead(std::exchange(first, {}), false, params, result, columnOf));
+        if (failed)
+            throw Error(failed.get(), nullptr);
+    }
     if (prepared && name_.isEmpty())
         Prepare(table);
-    const auto attempt = [&](EngineResult& result) {
+    const auto attempt = [&](const QStringList& before) {
+        if (!before.isEmpty())
+            return Result(RunAhead(before, true, params, result, columnOf));
         return Result(Send(params) ? Receive(result, columnOf) : PQmakeEmptyPGresult(server_, PGRES_FATAL_ERROR));
     };
-    EngineResult result;
-    Result failed = attempt(result);
+    Result failed = attempt(first);
     if (failed) {
         // The server refuses a prepared statement whose result columns
         // changed since (another program altered the table); prepared anew,
@@ -419,7 +474,7 @@ EngineResult PostgresStatement::Run(const EngineParams& params, const ColumnLook
         Deallocate();
         Prepare(table);
         result = {};
-        failed = attempt(result);
+        failed = attempt({});
         if (failed)
             throw Error(failed.get(), table);
     }

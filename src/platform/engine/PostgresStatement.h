@@ -28,7 +28,8 @@ public:
     PostgresStatement(const PostgresStatement&) = delete;
     PostgresStatement& operator=(const PostgresStatement&) = delete;
 
-    EngineResult Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table) override;
+    EngineResult Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table,
+                     const QStringList& ahead) override;
 
 private:
     // Prepares the statement on the server and learns its result columns.
@@ -39,6 +40,10 @@ private:
     bool Send(const EngineParams& params) const;
     // Reads what a run sent gives into `result`; the error when it failed, else null.
     pg_result* Receive(EngineResult& result, const ColumnLookup& columnOf) const;
+    // Runs the statements ahead and, `withOwn`, this one after them, in one
+    // step; the first error, else null.
+    pg_result* RunAhead(const QStringList& ahead, bool withOwn, const EngineParams& params, EngineResult& result,
+                        const ColumnLookup& columnOf) const;
     EEDBError Error(const pg_result* result, const TableDef* table) const;
 
     pg_conn* server_;

@@ -100,6 +100,11 @@ void SqliteFlavor::Prepare(QSqlDatabase& connection) const
     sqlite3* handle = SqliteHandle(connection);
     if (!handle)
         throw EEDBError(EEDBError::Backend, QStringLiteral("SQLite sürücüsüne erişilemedi."));
+    // A quoted name is a name: SQLite would otherwise read a column it does
+    // not find as a text, and a misspelt column would give its own name as
+    // every row's value instead of an error (as on the server).
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_create_collation_v2(handle, "TRK_CI", SQLITE_UTF16_ALIGNED, nullptr, CompareTurkish, nullptr);
     for (int count : {2, 3})
         sqlite3_create_function_v2(handle, "like", count, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LikeFunction,

@@ -22,7 +22,8 @@ class SqliteStatement final : public BackendStatement {
 public:
     SqliteStatement(sqlite3* handle, const QString& sql, const SqlFlavor& flavor);
 
-    EngineResult Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table) override;
+    EngineResult Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table,
+                     const QStringList& ahead) override;
 
 private:
     struct Finalizer {

@@ -3,7 +3,8 @@
 StatementCache::StatementCache(Factory prepare, std::size_t capacity) : prepare_(std::move(prepare)), statements_(capacity) {}
 
 EngineResult StatementCache::Run(const QString& sql, const EngineParams& params,
-                                 const BackendStatement::ColumnLookup& columnOf, const TableDef* table)
+                                 const BackendStatement::ColumnLookup& columnOf, const TableDef* table,
+                                 const QStringList& ahead)
 {
     // A statement runs out of the cache: a run of the same text that starts
     // meanwhile (from within this one) gets a statement of its own.
@@ -22,7 +23,7 @@ EngineResult StatementCache::Run(const QString& sql, const EngineParams& params,
                 cache.statements_.Keep(sql, std::move(statement));
         }
     } keep{*this, sql, statement, clears_};
-    return statement->Run(params, columnOf, table);
+    return statement->Run(params, columnOf, table, ahead);
 }
 
 void StatementCache::Clear()

@@ -16,7 +16,7 @@ public:
     // Runs the kept statement of this text, or a new one that is kept
     // afterwards in place of the one used least recently.
     EngineResult Run(const QString& sql, const EngineParams& params, const BackendStatement::ColumnLookup& columnOf,
-                     const TableDef* table);
+                     const TableDef* table, const QStringList& ahead = {});
     // Drops every kept statement (after the tables changed, before the connection closes).
     void Clear();
     std::size_t Size() const { return statements_.Size(); }
