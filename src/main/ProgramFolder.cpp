@@ -18,14 +18,27 @@ void CopyFolder(const QDir& from, const QDir& to)
     }
 }
 
+// The system's folders are the package manager's, also for root: FHS keeps
+// /usr read only at run time.
+bool IsOwnFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString path = info.canonicalFilePath();
+    return info.isWritable() && path != u"/usr" && !path.startsWith(u"/usr/");
+}
+
 }  // namespace
 
 QString ProgramFolder()
 {
-    const QString executableFolder = QCoreApplication::applicationDirPath();
-    if (QFileInfo(executableFolder).isWritable())
+    return ProgramFolder(QCoreApplication::applicationDirPath(),
+                         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString ProgramFolder(const QString& executableFolder, const QString& userFolder)
+{
+    if (IsOwnFolder(executableFolder))
         return executableFolder + u'/';
-    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QDir shipped(QDir(executableFolder).filePath(QStringLiteral("PrgData")));
     const QDir copied(QDir(userFolder).filePath(QStringLiteral("PrgData")));
     if (!copied.exists() && shipped.exists())

@@ -7,11 +7,16 @@
 #include "platform/text/Exception.h"
 
 #include <QDir>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
     TApplication::setApplicationName(QStringLiteral("Parvolenkista"));
+    // The installed desktop entry and icon (packaging/): the desktop finds the
+    // window's entry by this name; run from the build, the icon is not there.
+    TApplication::setDesktopFileName(QStringLiteral("org.parvolenkista.Parvolenkista"));
+    TApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("parvolenkista")));
     InstallTurkishTranslations();
     // Relative folders of the program (local databases, photo export) lie
     // inside the program folder, as a shortcut's "start in" would make them.
