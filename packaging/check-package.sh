@@ -124,6 +124,12 @@ check_lintian() {
 }
 
 end_start_check() {
+  local status=$?
+  # Whatever stopped the check, the program's own words are shown.
+  if ((status)) && [[ -s $1/program.log ]]; then
+    echo "what the program printed:"
+    cat "$1/program.log"
+  fi
   kill "${VIRTUAL_DISPLAY_PIDS[@]}" 2>/dev/null || true
   chmod -R u+w "$1" 2>/dev/null || true
   rm -rf "$1"
