@@ -5,6 +5,7 @@
 #include "PrintDialog.h"
 #include "Report.h"
 
+#include "platform/controls/SvgIcon.h"
 #include "platform/controls/WaitCursor.h"
 #include "platform/engine/TurkishText.h"
 
@@ -25,7 +26,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -109,10 +109,6 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     };
     const bool hasPages = PageCount() > 0;
 
-    // The desktop theme's icon where there is one, else the style's.
-    const auto icon = [this](const char* themeName, QStyle::StandardPixmap fallback) {
-        return QIcon::fromTheme(QString::fromLatin1(themeName), style()->standardIcon(fallback));
-    };
     const auto toolAction = [&](const QString& text, const QKeySequence& key, const QIcon& icon, auto slot) {
         QAction* action = toolBar->addAction(icon, text, this, slot);
         action->setShortcut(key);
@@ -122,11 +118,11 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     };
 
     showText(toolAction(QStringLiteral("Yazdır"), QKeySequence::Print,
-               icon("document-print", QStyle::SP_DialogApplyButton), &TfrxPreviewForm::Print));
+               ControlIcon("print"), &TfrxPreviewForm::Print));
     auto* exportButton = new QToolButton(toolBar);
     exportButton->setText(QStringLiteral("Dışa aktar"));
     exportButton->setAccessibleName(exportButton->text());
-    exportButton->setIcon(icon("document-save-as", QStyle::SP_DialogSaveButton));
+    exportButton->setIcon(ControlIcon("export"));
     exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     exportButton->setPopupMode(QToolButton::InstantPopup);
     exportButton->setEnabled(hasPages);
@@ -139,9 +135,9 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     toolBar->addSeparator();
 
     toolAction(QStringLiteral("İlk sayfa"), Qt::Key_Home,
-               icon("go-first", QStyle::SP_MediaSkipBackward), &TfrxPreviewForm::First);
+               ControlIcon("first"), &TfrxPreviewForm::First);
     toolAction(QStringLiteral("Önceki sayfa"), Qt::Key_PageUp,
-               icon("go-previous", QStyle::SP_MediaSeekBackward), &TfrxPreviewForm::Prior);
+               ControlIcon("prior"), &TfrxPreviewForm::Prior);
     pageNumber_ = new QSpinBox(toolBar);
     pageNumber_->setAccessibleName(QStringLiteral("Sayfa numarası"));
     pageNumber_->setRange(hasPages ? 1 : 0, PageCount());
@@ -152,13 +148,13 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     pageTotal->setAccessibleName(QStringLiteral("Sayfa sayısı"));
     toolBar->addWidget(pageTotal);
     toolAction(QStringLiteral("Sonraki sayfa"), Qt::Key_PageDown,
-               icon("go-next", QStyle::SP_MediaSeekForward), &TfrxPreviewForm::Next);
+               ControlIcon("next"), &TfrxPreviewForm::Next);
     toolAction(QStringLiteral("Son sayfa"), Qt::Key_End,
-               icon("go-last", QStyle::SP_MediaSkipForward), &TfrxPreviewForm::Last);
+               ControlIcon("last"), &TfrxPreviewForm::Last);
     toolBar->addSeparator();
 
     toolAction(QStringLiteral("Uzaklaştır"), QKeySequence::ZoomOut,
-               icon("zoom-out", QStyle::SP_ArrowDown), &TfrxPreviewForm::ZoomOut);
+               ControlIcon("zoom-out"), &TfrxPreviewForm::ZoomOut);
     zoomBox_ = new QComboBox(toolBar);
     zoomBox_->setAccessibleName(QStringLiteral("Yakınlaştırma oranı"));
     zoomBox_->setEditable(true);
@@ -180,7 +176,7 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     });
     toolBar->addWidget(zoomBox_);
     toolAction(QStringLiteral("Yakınlaştır"), QKeySequence::ZoomIn,
-               icon("zoom-in", QStyle::SP_ArrowUp), &TfrxPreviewForm::ZoomIn);
+               ControlIcon("zoom-in"), &TfrxPreviewForm::ZoomIn);
     toolBar->addSeparator();
 
     findEdit_ = new QLineEdit(toolBar);
@@ -199,10 +195,10 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     });
     QWidget::addAction(focusFind);
     toolAction(QStringLiteral("Sonrakini bul"), QKeySequence::FindNext,
-               icon("edit-find", QStyle::SP_FileDialogContentsView),
+               ControlIcon("find"),
               &TfrxPreviewForm::FindNext);
     toolBar->addSeparator();
-    showText(toolBar->addAction(icon("window-close", QStyle::SP_DialogCloseButton), QStringLiteral("Kapat"), this,
+    showText(toolBar->addAction(ControlIcon("close"), QStringLiteral("Kapat"), this,
                                 &QDialog::reject));
 }
 
