@@ -118,9 +118,6 @@ void TAnaForm::CreateComponents()
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     OpenDialog1 = new QFileDialog(this);
-    SetDialogFilter(OpenDialog1, {QStringLiteral("Öğrenci Transfer Dosyası"), QStringLiteral(".cds"),
-                                  QStringLiteral("ClientDataset dosyaları (*.cds)|*.cds"), 1},
-                    QString());
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
 
     frxReport1 = new TfrxReport(this);

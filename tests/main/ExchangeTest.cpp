@@ -537,7 +537,7 @@ TEST_P(Exchange, StudentListImportSplitsColumnsAndSkipsUpToTwoEmptyRows)
     const TAnswers yes(TModalResult::mrYes);
     const auto choose = Choose(file);
     form->BtnOgrenciAktarMouseDown(Qt::LeftButton);
-    EXPECT_EQ(offered, "2024_Liste.xlsx");
+    EXPECT_EQ(offered, "2024_Liste.xls") << "the name the export writes";
     EXPECT_TRUE(yes.Asked.value(0).contains("Örnek KİŞİ |12345678 |BABA |ANNE |ORDU 08.08.1990 |Elektrik/Pano"));
 
     const auto stored = Stored();

@@ -73,7 +73,7 @@ void TAnaForm::BtnSaveToFileClick()
 {
     if (!QueryOgrenciler->Active())
         return;
-    SetDialogFilter(SaveDialog1, fGeneller::CsvFileFilter, QStringLiteral("./"));
+    SetDialogFilter(SaveDialog1, fGeneller::CsvFileFilter, DateDir1->DataPath());
     SaveDialog1->selectFile(DateDir1->DataDir() + QStringLiteral(".csv"));
     const QStringList chosen = ExecuteFileDialog(*SaveDialog1);
     if (chosen.isEmpty())

@@ -55,7 +55,7 @@ void TAnaForm::BtnDataGonderClick()
 {
     if (!QueryOgrenciler->Active())
         return;
-    SetDialogFilter(SaveDialog1, fGeneller::CdsFileFilter, QStringLiteral("./"));
+    SetDialogFilter(SaveDialog1, fGeneller::CdsFileFilter, DateDir1->DataPath());
     SaveDialog1->selectFile(DateDir1->DataDir() + QStringLiteral(".cds"));
     const QStringList chosen = ExecuteFileDialog(*SaveDialog1);
     if (chosen.isEmpty())
@@ -96,6 +96,7 @@ void TAnaForm::BtnDataAktarClick()
 {
     if (!QueryOgrenciler->Active())
         return;
+    SetDialogFilter(OpenDialog1, fGeneller::CdsOpenFilter, DateDir1->DataPath());
     OpenDialog1->selectFile(DateDir1->DataDir() + QStringLiteral(".cds"));
     const QStringList chosen = ExecuteFileDialog(*OpenDialog1);
     if (chosen.isEmpty())

@@ -42,13 +42,6 @@ constexpr int PercentPresets[] = {25, 50, 75, 100, 150, 200, 400};
 const QString FitWidthText = QStringLiteral("Sayfa genişliği");
 const QString FitPageText = QStringLiteral("Tam sayfa");
 
-// Where the last export went during this run: the next one starts there.
-QString& ExportFolder()
-{
-    static QString folder = QDir::homePath();
-    return folder;
-}
-
 TfrxPreviewHook& Hook()
 {
     static TfrxPreviewHook hook;
@@ -388,14 +381,13 @@ void TfrxPreviewForm::Export(TfrxExportFilter filter)
     const TfrxExportFormat& format = ExportFormatOf(filter);
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    SetDialogFilter(&dialog, format.Dialog, ExportFolder());
+    SetDialogFilter(&dialog, format.Dialog, report_.ExportFolder);
     const QString name = report_.ReportOptions().Name;
     dialog.selectFile((name.isEmpty() ? QStringLiteral("Rapor") : name) + format.Dialog.DefExt);
     const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
     const QString fileName = chosen.first();
-    ExportFolder() = QFileInfo(fileName).absolutePath();
     const std::unique_ptr<TfrxPageSink> sink = format.Create(fileName, report_.ReportOptions());
     SendPages(*sink, 0, PageCount() - 1, QStringLiteral("Dışa aktarılıyor: %1").arg(QFileInfo(fileName).fileName()));
     statusBar_->showMessage(QStringLiteral("Dışa aktarıldı: %1").arg(QDir::toNativeSeparators(fileName)));
