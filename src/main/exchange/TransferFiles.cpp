@@ -55,9 +55,11 @@ void TAnaForm::BtnDataGonderClick()
 {
     if (!QueryOgrenciler->Active())
         return;
-    SetDialogFilter(SaveDialog1, fGeneller::CdsFileFilter, DateDir1->DataPath());
-    SaveDialog1->selectFile(DateDir1->DataDir() + QStringLiteral(".cds"));
-    const QStringList chosen = ExecuteFileDialog(*SaveDialog1);
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    SetDialogFilter(&dialog, fGeneller::CdsFileFilter, DateDir1->DataPath());
+    dialog.selectFile(DateDir1->DataDir() + QStringLiteral(".cds"));
+    const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
 
@@ -96,9 +98,11 @@ void TAnaForm::BtnDataAktarClick()
 {
     if (!QueryOgrenciler->Active())
         return;
-    SetDialogFilter(OpenDialog1, fGeneller::CdsOpenFilter, DateDir1->DataPath());
-    OpenDialog1->selectFile(DateDir1->DataDir() + QStringLiteral(".cds"));
-    const QStringList chosen = ExecuteFileDialog(*OpenDialog1);
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    SetDialogFilter(&dialog, fGeneller::CdsOpenFilter, DateDir1->DataPath());
+    dialog.selectFile(DateDir1->DataDir() + QStringLiteral(".cds"));
+    const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
 

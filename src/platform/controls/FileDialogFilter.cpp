@@ -6,9 +6,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTreeView>
 
 #include <utility>
 
@@ -22,6 +24,10 @@ TFileDialogHook& Hook()
 
 // Where the dialog keeps the kind of its files.
 constexpr char KindProperty[] = "fileKind";
+
+// QFileSystemModel's columns.
+constexpr int SizeColumn = 1;
+constexpr int DateColumn = 3;
 
 // The file list's sizes and dates in Turkish: Qt's file model writes them
 // in the language of the desktop.
@@ -42,11 +48,6 @@ public:
         default: return QIdentityProxyModel::data(index, role);
         }
     }
-
-private:
-    // QFileSystemModel's columns.
-    static constexpr int SizeColumn = 1;
-    static constexpr int DateColumn = 3;
 };
 
 // The folder last used for the kind, else the given folder or, while that
@@ -91,8 +92,12 @@ void SetDialogFilter(QDialog* dialog, const TDialogFilter& filter, const QString
     if (!fileDialog)
         return;
     fileDialog->setOption(QFileDialog::DontUseNativeDialog);
-    if (!dynamic_cast<TTurkishFileList*>(fileDialog->proxyModel()))
+    if (!dynamic_cast<TTurkishFileList*>(fileDialog->proxyModel())) {
         fileDialog->setProxyModel(new TTurkishFileList(fileDialog));
+        // Dates shown whole ("treeView" is the dialog's list of details).
+        if (auto* details = fileDialog->findChild<QTreeView*>(QStringLiteral("treeView")))
+            details->header()->setSectionResizeMode(DateColumn, QHeaderView::ResizeToContents);
+    }
     fileDialog->setWindowTitle(filter.Title);
     fileDialog->setDefaultSuffix(filter.DefExt.startsWith(u'.') ? filter.DefExt.mid(1) : filter.DefExt);
     const QStringList nameFilters = NameFiltersOf(filter.Filter);
