@@ -22,7 +22,7 @@ namespace {
 // test drives through `drive`.
 class Preview : public ::testing::Test {
 protected:
-    void Show(int students, const std::function<void(TfrxPreviewForm&)>& drive)
+    void Show(int students, const std::function<void(TfrxPreviewForm&)>& drive, const QString& exportFolder = {})
     {
         const auto data = Students(students);
         TfrxDBDataset table1(QStringLiteral("Table1"), data.get());
@@ -30,6 +30,7 @@ protected:
         report.ReportOptions().Name = QStringLiteral("Öğrenci Listesi");
         report.Pages().push_back(SmallPage(10, true));
         report.AddDataSet(&table1);
+        report.ExportFolder = exportFolder;
         bool shown = false;
         const TfrxPreviewHookScope hook([&](TfrxPreviewForm& preview) {
             shown = true;
@@ -152,14 +153,21 @@ TEST_F(Preview, PrintsTheChosenPagesOnThePrinterOfThePrintDialog)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+// The first export starts in the report's export folder (the program's
+// working data folder), the next ones where the user saved the last one.
 TEST_F(Preview, EveryExportAsksForItsFileAndWritesThePages)
 {
+    QDir().mkpath(folder_.Path("veri"));
+    QDir().mkpath(folder_.Path("out"));
+    QString startedIn = folder_.Path("veri");
     for (const TfrxExportFormat& format : ExportFormats()) {
         SCOPED_TRACE(format.Caption.toStdString());
-        const QString target = folder_.Path(QStringLiteral("çıktı") + format.Dialog.DefExt);
+        const QString target = folder_.Path(QStringLiteral("out/çıktı") + format.Dialog.DefExt);
         QString offered;
+        QString folder;
         const TFileDialogHookScope choose([&](QFileDialog& dialog) {
             offered = QFileInfo(dialog.selectedFiles().value(0)).fileName();
+            folder = dialog.directory().absolutePath();
             return QStringList{target};
         });
         Show(2, [&](TfrxPreviewForm& preview) {
@@ -167,17 +175,19 @@ TEST_F(Preview, EveryExportAsksForItsFileAndWritesThePages)
                 if (action->text() == format.Caption)
                     action->trigger();
             EXPECT_EQ(preview.StatusText(), QStringLiteral("Dışa aktarıldı: ") + target);
-        });
+        }, folder_.Path("veri"));
         EXPECT_EQ(offered, QStringLiteral("Öğrenci Listesi") + format.Dialog.DefExt);
+        EXPECT_EQ(folder, startedIn);
+        startedIn = folder_.Path("out");
         // JPEG writes one file per page, numbered; the others one file.
-        const QStringList written = QDir(folder_.Path({})).entryList({QStringLiteral("çıktı*")}, QDir::Files);
+        const QStringList written = QDir(folder_.Path("out")).entryList({QStringLiteral("çıktı*")}, QDir::Files);
         if (format.Filter == TfrxExportFilter::efJPEG)
             EXPECT_EQ(written, (QStringList{"çıktı_1.jpg", "çıktı_2.jpg"}));
         else
             EXPECT_EQ(written, QStringList{QFileInfo(target).fileName()});
         for (const QString& file : written) {
-            EXPECT_GT(QFileInfo(folder_.Path(file)).size(), 0) << file.toStdString();
-            QFile::remove(folder_.Path(file));
+            EXPECT_GT(QFileInfo(folder_.Path("out/" + file)).size(), 0) << file.toStdString();
+            QFile::remove(folder_.Path("out/" + file));
         }
     }
 }
