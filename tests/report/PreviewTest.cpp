@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QToolBar>
+#include <QToolButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -210,3 +214,28 @@ TEST_F(Preview, AnEmptyReportShowsNoPageAndOffersNothingToPrint)
 }
 
 }  // namespace
+
+// The preview's commands show the controls' own pictures, also on a desktop
+// without an icon theme.
+TEST_F(Preview, ToolbarPicturesNeedNoIconTheme)
+{
+    const QString previousTheme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    Show(2, [](TfrxPreviewForm& preview) {
+        const QToolBar* toolBar = preview.findChild<QToolBar*>();
+        ASSERT_TRUE(toolBar);
+        int pictures = 0;
+        for (const QToolButton* button : toolBar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (button->objectName() == QStringLiteral("qt_toolbar_ext_button"))
+                continue;
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_FALSE(button->icon().isNull());
+            EXPECT_TRUE(button->icon().name().isEmpty()) << "no theme icon";
+            EXPECT_FALSE(button->icon().pixmap(QSize(16, 16), 2.0).isNull());
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 10) << "print, export, four page moves, two zooms, find and close";
+        EXPECT_TRUE(preview.grab().save(QCoreApplication::applicationDirPath() + "/../preview.png"));
+    });
+    QIcon::setThemeName(previousTheme);
+}
