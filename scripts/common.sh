@@ -9,7 +9,7 @@ BUILD="$ROOT/build"
 # libraries the executables need.
 BUILD_PACKAGES=(
   cmake ninja-build g++
-  qt6-base-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev libsodium-dev pkg-config
   libgsf-1-dev openssl
   python3-markdown

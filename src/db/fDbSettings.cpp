@@ -116,8 +116,7 @@ TDbSettings::TDbSettings(QWidget* parent) : QDialog(parent)
 
 void TDbSettings::FormCreate()
 {
-    setWindowTitle(windowTitle() + QStringLiteral(" v") + QStringLiteral("1.0.0.3") + QStringLiteral(" (") +
-                   QStringLiteral("ElevateDB") + u')');
+    setWindowTitle(windowTitle() + QStringLiteral(" v") + QStringLiteral("1.0.0.3"));
     LabelFileName->setText(QDir::toNativeSeparators(DbSettingsFile));
     ComboIsServerDB->setCurrentIndex(IsServerDB ? 1 : 0);
     EditServerIP->setText(ServerIP);

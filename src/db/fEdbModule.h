@@ -22,7 +22,7 @@ inline QString ProgDir;                      // the program folder, ending in "/
 inline QString DbSettingsFile;               // ProgDir + "Database.ini"
 inline QString DbBasePath;                   // DbRootDir for a server, else empty
 
-inline constexpr int DefaultServerPort = 12010;
+inline constexpr int DefaultServerPort = TEDBSession::DefaultRemotePort;
 inline const QString DefaultServerIP = QStringLiteral("127.0.0.1");
 
 inline bool IsServerDB = false;

@@ -33,18 +33,27 @@ inline QString PrgVersion;
 inline QString PrgDateStr;
 inline quint32 PrgVerInt = 0;
 
+// The folder of each kind of file is remembered per user (LastFolders.h).
+inline const QString ExcelListKind = QStringLiteral("ExcelList");
+inline const QString TransferKind = QStringLiteral("Transfer");
+
 inline const TDialogFilter XlsFileFilter{
     QStringLiteral("Excel Dosyası Seç"), QStringLiteral(".xls"),
-    QStringLiteral("Excel Dosyaları (*.xls)|*.xls|Bütün Dosyalar (*.*)|*.*"), 1};
+    QStringLiteral("Excel Dosyaları (*.xls)|*.xls|Bütün Dosyalar (*.*)|*.*"), 1, ExcelListKind};
+// The import offers the name the export wrote (.xls) and reads .xlsx too.
 inline const TDialogFilter ExcelFileFilter{
-    QStringLiteral("Excel Dosyası Seç"), QStringLiteral(".xlsx"),
-    QStringLiteral("Excel Dosyaları (*.xls;*.xlsx)|*.xls;*.xlsx|Bütün Dosyalar (*.*)|*.*"), 1};
+    QStringLiteral("Excel Dosyası Seç"), QStringLiteral(".xls"),
+    QStringLiteral("Excel Dosyaları (*.xls;*.xlsx)|*.xls;*.xlsx|Bütün Dosyalar (*.*)|*.*"), 1, ExcelListKind};
 inline const TDialogFilter CsvFileFilter{
     QStringLiteral("\"csv\" Dosyası Seç"), QStringLiteral(".csv"),
-    QStringLiteral("Virgüllü Data Dosyaları (*.csv)|*.csv|Bütün Dosyalar (*.*)|*.*"), 1};
+    QStringLiteral("Virgüllü Data Dosyaları (*.csv)|*.csv|Bütün Dosyalar (*.*)|*.*"), 1, QStringLiteral("Csv")};
 inline const TDialogFilter CdsFileFilter{
     QStringLiteral("\"cds\" Dosyası Seç"), QStringLiteral(".cds"),
-    QStringLiteral("ClientDataset Dosyaları (*.cds)|*.cds|Bütün Dosyalar (*.*)|*.*"), 1};
+    QStringLiteral("ClientDataset Dosyaları (*.cds)|*.cds|Bütün Dosyalar (*.*)|*.*"), 1, TransferKind};
+// The merge's dialog: transfer files only.
+inline const TDialogFilter CdsOpenFilter{
+    QStringLiteral("Öğrenci Transfer Dosyası"), QStringLiteral(".cds"),
+    QStringLiteral("ClientDataset dosyaları (*.cds)|*.cds"), 1, TransferKind};
 
 // Reads the formats, the working date, the last data folder and the switches.
 // A missing file or unreadable value leaves the value in effect.

@@ -10,6 +10,7 @@
 #include "platform/controls/DBComboBox.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBNavigator.h"
+#include "platform/controls/SvgIcon.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/text/FormatSettings.h"
@@ -30,20 +31,25 @@
 
 namespace {
 
-// A toolbar button with a theme icon (or the style's, where the theme has none).
-QToolButton* ToolButton(QToolBar* bar, const char* theme, QStyle::StandardPixmap fallback, const QString& hint)
+// The program's own pictures, the same on every desktop: ":/main/icons/<name>.svg".
+QIcon ProgramIcon(const char* name)
+{
+    return SvgIcon(QStringLiteral(":/main/icons/%1.svg").arg(QLatin1StringView(name)));
+}
+
+QToolButton* ToolButton(QToolBar* bar, const QIcon& icon, const QString& hint)
 {
     auto* button = new QToolButton(bar);
-    button->setIcon(QIcon::fromTheme(QLatin1StringView(theme), bar->style()->standardIcon(fallback)));
+    button->setIcon(icon);
     button->setToolTip(hint);
     button->setAccessibleName(hint);
     bar->addWidget(button);
     return button;
 }
 
-QPushButton* PageButton(QWidget* parent, const QString& caption, const QString& hint)
+QPushButton* PageButton(QWidget* parent, const QIcon& icon, const QString& caption, const QString& hint)
 {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new QPushButton(icon, caption, parent);
     button->setToolTip(hint);
     button->setAccessibleName(caption.isEmpty() ? hint : caption);
     return button;
@@ -165,18 +171,18 @@ void TAnaForm::CreateToolBar()
     ToolBar1->setMovable(false);
     ToolBar1->setIconSize(QSize(22, 22));
     ToolBar1->installEventFilter(this);
-    BtnOpenDB = ToolButton(ToolBar1, "document-open", QStyle::SP_DialogOpenButton, QStringLiteral("Dosya Aç"));
-    BtnCloseDB = ToolButton(ToolBar1, "document-close", QStyle::SP_DialogCloseButton, QStringLiteral("Dosya Kapat"));
+    BtnOpenDB = ToolButton(ToolBar1, ProgramIcon("open-database"), QStringLiteral("Dosya Aç"));
+    BtnCloseDB = ToolButton(ToolBar1, ProgramIcon("close-database"), QStringLiteral("Dosya Kapat"));
     ToolBar1->addSeparator();
-    BtnDbSettings = ToolButton(ToolBar1, "preferences-system", QStyle::SP_ComputerIcon, QStringLiteral("Veritabanı Ayarı"));
-    BtnRepairDB = ToolButton(ToolBar1, "tools-check-spelling", QStyle::SP_BrowserReload, QStringLiteral("Dosya Bakımı"));
-    BtnPassword = ToolButton(ToolBar1, "dialog-password", QStyle::SP_DialogYesButton, QStringLiteral("Kullanıcı Şifresi"));
+    BtnDbSettings = ToolButton(ToolBar1, ProgramIcon("database-settings"), QStringLiteral("Veritabanı Ayarı"));
+    BtnRepairDB = ToolButton(ToolBar1, ProgramIcon("repair-database"), QStringLiteral("Dosya Bakımı"));
+    BtnPassword = ToolButton(ToolBar1, ProgramIcon("user-password"), QStringLiteral("Kullanıcı Şifresi"));
     ToolBar1->addSeparator();
-    BtnDeleteDB = ToolButton(ToolBar1, "edit-delete", QStyle::SP_TrashIcon, QStringLiteral("Veritabanı Sil"));
-    BtnSaveToFile = ToolButton(ToolBar1, "document-save", QStyle::SP_DialogSaveButton, QStringLiteral("Save To CsvFile"));
+    BtnDeleteDB = ToolButton(ToolBar1, ProgramIcon("delete-database"), QStringLiteral("Veritabanı Sil"));
+    BtnSaveToFile = ToolButton(ToolBar1, ProgramIcon("save-csv"), QStringLiteral("Öğrencileri CSV Dosyasına Kaydet"));
     ToolBar1->addSeparator();
-    BtnShowManual = ToolButton(ToolBar1, "help-contents", QStyle::SP_DialogHelpButton, QStringLiteral("Kullanma Kılavuzu"));
-    BtnHakkinda = ToolButton(ToolBar1, "help-about", QStyle::SP_MessageBoxInformation, QStringLiteral("Program hakkında"));
+    BtnShowManual = ToolButton(ToolBar1, ProgramIcon("manual"), QStringLiteral("Kullanma Kılavuzu"));
+    BtnHakkinda = ToolButton(ToolBar1, ProgramIcon("about"), QStringLiteral("Program hakkında"));
     BtnDeleteDB->setEnabled(false);
 
     LabelTarih = new QLabel(QStringLiteral("01.01.2014"), ToolBar1);
@@ -217,16 +223,11 @@ void TAnaForm::CreateStudentPage()
     auto* commands = new QHBoxLayout;
     DBNavigator1 = Navigator(page, DataOgrenciler);
     commands->addWidget(DBNavigator1);
-    BtnArama = PageButton(page, {}, QStringLiteral("Kayıt Arama"));
-    BtnArama->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    BtnKopyala = PageButton(page, {}, QStringLiteral("Sağ sütundaki bilgileri kopyalar"));
-    BtnKopyala->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), style()->standardIcon(QStyle::SP_FileDialogNewFolder)));
-    BtnYapistir = PageButton(page, {}, QStringLiteral("Bilgileri sağ sütuna yapıştırır"));
-    BtnYapistir->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste"), style()->standardIcon(QStyle::SP_ArrowRight)));
-    BtnDataGonder = PageButton(page, {}, QStringLiteral("Öğrenci Transfer Dosyası Oluştur"));
-    BtnDataGonder->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    BtnDataAktar = PageButton(page, {}, QStringLiteral("Öğrenci Transfer Dosyasını Birleştir"));
-    BtnDataAktar->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    BtnArama = PageButton(page, ControlIcon("find"), {}, QStringLiteral("Kayıt Arama"));
+    BtnKopyala = PageButton(page, ProgramIcon("copy"), {}, QStringLiteral("Sağ sütundaki bilgileri kopyalar"));
+    BtnYapistir = PageButton(page, ProgramIcon("paste"), {}, QStringLiteral("Bilgileri sağ sütuna yapıştırır"));
+    BtnDataGonder = PageButton(page, ProgramIcon("create-transfer"), {}, QStringLiteral("Öğrenci Transfer Dosyası Oluştur"));
+    BtnDataAktar = PageButton(page, ProgramIcon("merge-transfer"), {}, QStringLiteral("Öğrenci Transfer Dosyasını Birleştir"));
     for (QPushButton* button : {BtnArama, BtnKopyala, BtnYapistir, BtnDataGonder, BtnDataAktar})
         commands->addWidget(button);
     commands->addStretch();
@@ -247,8 +248,7 @@ void TAnaForm::CreateStudentPage()
     auto* left = GrowingForm();
     DBEdit1 = FieldEdit(page, DataOgrenciler, "KimlikNo");
     ShowsWhole(DBEdit1, QStringLiteral("99999999999"));
-    BtnKayitGoster = PageButton(page, {}, QStringLiteral("Kayıt Göster"));
-    BtnKayitGoster->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    BtnKayitGoster = PageButton(page, ProgramIcon("show-record"), {}, QStringLiteral("Kayıt Göster"));
     // A click leaves the focus, and the number typed to look for, in the
     // identity edit: taking the focus would write the number into the record.
     BtnKayitGoster->setFocusPolicy(Qt::TabFocus);
@@ -265,8 +265,10 @@ void TAnaForm::CreateStudentPage()
     AddRow(left, QStringLiteral("Cinsiyeti....."), DBComboBox1);
     AddRow(left, QStringLiteral("Doğum Yeri"), FieldEdit(page, DataOgrenciler, "DogumYeri"));
     AddDateRow(left, QStringLiteral("Doğum Tarihi"), page, DataOgrenciler, "DogumTarihi", DBEditDogumTarihi, DBEditDates1);
-    BtnOgrenciAktar = PageButton(page, QStringLiteral("Öğrencileri İçe / Dışa Aktar"), QStringLiteral("Sol / Sağ tıklayınız"));
-    BtnResimAktar = PageButton(page, QStringLiteral("Resimleri İçe / Dışa Aktar"), QStringLiteral("Sol / Sağ tıklayınız"));
+    BtnOgrenciAktar = PageButton(page, ProgramIcon("student-list"), QStringLiteral("Öğrencileri İçe / Dışa Aktar"),
+                                 QStringLiteral("Sol / Sağ tıklayınız"));
+    BtnResimAktar = PageButton(page, ProgramIcon("photos"), QStringLiteral("Resimleri İçe / Dışa Aktar"),
+                               QStringLiteral("Sol / Sağ tıklayınız"));
     left->addRow(BtnOgrenciAktar);
     left->addRow(BtnResimAktar);
     columns->addLayout(left, 2);
@@ -383,12 +385,9 @@ void TAnaForm::CreateListsPage()
     QWidget* page = TabListeler;
     auto* layout = new QVBoxLayout(page);
     auto* commands = new QHBoxLayout;
-    BtnBelgeBasimi = PageButton(page, {}, QStringLiteral("Belge Basımı / Önizleme"));
-    BtnBelgeBasimi->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileIcon)));
-    BtnBelgeOutJPG = PageButton(page, {}, QStringLiteral("JPG çıktısı ver"));
-    BtnBelgeOutJPG->setIcon(QIcon::fromTheme(QStringLiteral("image-x-generic"), style()->standardIcon(QStyle::SP_DriveFDIcon)));
-    BtnBelgeDuzenle = PageButton(page, {}, QStringLiteral("Çıktı Formunu Düzenle"));
-    BtnBelgeDuzenle->setIcon(QIcon::fromTheme(QStringLiteral("document-edit"), style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    BtnBelgeBasimi = PageButton(page, ControlIcon("print"), {}, QStringLiteral("Belge Basımı / Önizleme"));
+    BtnBelgeOutJPG = PageButton(page, ProgramIcon("jpeg-output"), {}, QStringLiteral("JPG çıktısı ver"));
+    BtnBelgeDuzenle = PageButton(page, ProgramIcon("design-template"), {}, QStringLiteral("Çıktı Formunu Düzenle"));
     for (QPushButton* button : {BtnBelgeBasimi, BtnBelgeOutJPG, BtnBelgeDuzenle})
         commands->addWidget(button);
     commands->addStretch();
@@ -415,8 +414,7 @@ void TAnaForm::CreateListsPage()
     // a typed name names a template, it joins the list only as a file.
     ComboFormList = combo();
     ComboFormList->setInsertPolicy(QComboBox::NoInsert);
-    BtnReportsRefresh = PageButton(page, {}, QStringLiteral("Çıktı Formlarını Yenile"));
-    BtnReportsRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    BtnReportsRefresh = PageButton(page, ControlIcon("refresh"), {}, QStringLiteral("Çıktı Formlarını Yenile"));
     AddRow(form, QStringLiteral("Liste Çıktı Formu"), Beside({ComboFormList, BtnReportsRefresh}), ComboFormList);
     layout->addLayout(form);
     layout->addStretch();

@@ -5,6 +5,7 @@
 #include "LongCommand.h"
 
 #include "components/DateDir.h"
+#include "platform/report/ExportFormats.h"
 #include "components/LibTarvik.h"
 #include "db/fGeneller.h"
 #include "platform/controls/ComboBox.h"
@@ -56,7 +57,7 @@ QStringList RecordNumbers(const QString& text)
 }
 
 const TDialogFilter JpegFilter{QStringLiteral("JPEG Dosyası"), QStringLiteral(".jpg"),
-                               QStringLiteral("JPEG Dosyaları (*.jpg)|*.jpg"), 1};
+                               QStringLiteral("JPEG Dosyaları (*.jpg)|*.jpg"), 1, ReportExportKind};
 
 // A refused template: stamped by another program, or by a newer version of this one.
 bool Refused(const QString& author, int tag)
@@ -198,6 +199,7 @@ void TAnaForm::BtnBelgeBasimiClick()
     const QString file = ChosenTemplateFile();
     PrepareReportQuery();
     LoadReport(file, {});
+    frxReport1->ExportFolder = DateDir1->DataPath();
     frxReport1->ShowReport(this);
 }
 

@@ -24,7 +24,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -115,13 +114,6 @@ void TAnaForm::CreateComponents()
     QueryParametre->OnNewRecord = [this](TDataSet&) { QueryParametreNewRecord(); };
     QueryParametre->AfterScroll = [this](TDataSet&) { QueryParametreAfterScroll(); };
 
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    OpenDialog1 = new QFileDialog(this);
-    SetDialogFilter(OpenDialog1, {QStringLiteral("Öğrenci Transfer Dosyası"), QStringLiteral(".cds"),
-                                  QStringLiteral("ClientDataset dosyaları (*.cds)|*.cds"), 1},
-                    QString());
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
 
     frxReport1 = new TfrxReport(this);
     frxDBDataset1 = new TfrxDBDataset(QStringLiteral("Table1"), QueryOgrenci, this);

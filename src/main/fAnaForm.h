@@ -8,7 +8,6 @@
 class EngineConnection;
 
 class QCheckBox;
-class QFileDialog;
 class TComboBox;
 class QLabel;
 class QLineEdit;
@@ -184,12 +183,10 @@ public:
     TPassChecker* PassChecker1;
     TRecLister* RecListerKisi;
     TFileVersion* FileVersion1;
-    QFileDialog* SaveDialog1;
     TfrxReport* frxReport1;
     TfrxDBDataset* frxDBDataset1;  // Table1: the selected students
     TfrxDBDataset* frxDBDataset2;  // Table2: the current parameters record
     TfrxDBDataset* frxDBDataset3;  // Table3: the photo of the current Table1 student
-    QFileDialog* OpenDialog1;
 
 protected:
     void showEvent(QShowEvent* event) override;

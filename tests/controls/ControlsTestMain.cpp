@@ -1,5 +1,8 @@
 #include "platform/controls/Application.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 // The controls run under the program's own application object, so that the
@@ -12,5 +15,8 @@ int main(int argc, char* argv[])
     ::testing::InitGoogleTest(&argc, argv);
     TApplication application(argc, argv);
     TApplication::setApplicationName(QStringLiteral("Parvolenkista"));
+    // What the program remembers for its user stays in the test run.
+    const QTemporaryDir userSettings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
     return RUN_ALL_TESTS();
 }

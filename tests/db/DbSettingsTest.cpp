@@ -41,7 +41,7 @@ protected:
 TEST_F(SettingsDialog, ShowsTheStoredSettings)
 {
     TDbSettings dialog;
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Veritabanı Ayarı v1.0.0.3 (ElevateDB)"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Veritabanı Ayarı v1.0.0.3"));
     for (QComboBox* combo : {dialog.ComboConnectDB, dialog.ComboServerIP, dialog.ComboServerPort, dialog.ComboDataRootDir})
         EXPECT_EQ(combo->currentText(), QStringLiteral("Kayıtlı olan"));
     EXPECT_EQ(dialog.ComboIsServerDB->currentText(), QStringLiteral("Sunucu Bağlantısı"));
@@ -76,7 +76,7 @@ TEST_F(SettingsDialog, ChoicesFillTheValues)
              Choose(dialog.ComboServerPort, 0);
              Choose(dialog.ComboDataRootDir, 0);
          },
-         QStringLiteral("Sunucu Bağlantısı"), "10.0.0.5", "12010", fEdbModule::ProgDir},
+         QStringLiteral("Sunucu Bağlantısı"), "10.0.0.5", "5432", fEdbModule::ProgDir},
         {"port and root typed",
          [&] {
              dialog.EditServerPort->setText("12a");
@@ -84,7 +84,7 @@ TEST_F(SettingsDialog, ChoicesFillTheValues)
              dialog.EditDataRootDir->setText("D:\\Veri");
              dialog.EditDataRootDirExit();
          },
-         QStringLiteral("Sunucu Bağlantısı"), "10.0.0.5", "12010", "D:\\Veri\\"},
+         QStringLiteral("Sunucu Bağlantısı"), "10.0.0.5", "5432", "D:\\Veri\\"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
@@ -115,10 +115,10 @@ TEST_F(SettingsDialog, SaveStoresAndCancelLeavesEverything)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(IsServerDB);
     EXPECT_EQ(ServerIP, "127.0.0.1");
-    EXPECT_EQ(ServerPort, 12010);
+    EXPECT_EQ(ServerPort, 5432);
     module->LoadDatabaseSettings();
     EXPECT_FALSE(IsServerDB);
-    EXPECT_EQ(ServerPort, 12010);
+    EXPECT_EQ(ServerPort, 5432);
     EXPECT_EQ(DbRootDir, "D:\\Data\\");
 }
 
@@ -131,7 +131,7 @@ TEST_F(SettingsDialog, EnterSavesTheTextAsLeavingTheEditWouldTidyIt)
         int savedPort;
     } cases[] = {
         {"D:\\Veri", "12012", "D:\\Veri\\", 12012},
-        {"/srv/veri", "12a", "/srv/veri/", 12010},
+        {"/srv/veri", "12a", "/srv/veri/", 5432},
         {"/srv/veri/", "5432", "/srv/veri/", 5432},
     };
     for (const auto& c : cases) {

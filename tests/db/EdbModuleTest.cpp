@@ -65,9 +65,13 @@ TEST(DatabaseSettings, LoadsConvertsAndSaves)
         {"old layout", QStringLiteral("[Database]\r\nConnect=1\r\nIP_Adres=10.0.0.5\r\nSrvPort=12011\r\nRootDir=D:\\Data\r\n"),
          true, "10.0.0.5", 12011, "D:\\Data\\", "D:\\Data\\", true},
         {"both layouts", QStringLiteral("[Database]\r\nConnect=1\r\n[ElevateDB]\r\nIsServerDB=0\r\nServerPort=x\r\nDbRootDir=/srv/veri\r\n"),
-         false, "127.0.0.1", 12010, "/srv/veri/", "", false},
-        {"empty root", QStringLiteral("[ElevateDB]\r\nIsServerDB=1\r\nDbRootDir=\r\n"), true, "127.0.0.1", 12010, "", "", false},
-        {"no file", QString(), false, "127.0.0.1", 12010, "<prog>", "", false},
+         false, "127.0.0.1", 5432, "/srv/veri/", "", false},
+        {"empty root", QStringLiteral("[ElevateDB]\r\nIsServerDB=1\r\nDbRootDir=\r\n"), true, "127.0.0.1", 5432, "", "", false},
+        // A new installation reaches PostgreSQL on its own port; one that
+        // stored another port keeps it.
+        {"no file", QString(), false, "127.0.0.1", 5432, "<prog>", "", false},
+        {"port of an older installation", QStringLiteral("[ElevateDB]\r\nIsServerDB=0\r\nServerPort=12010\r\n"), false,
+         "127.0.0.1", 12010, "<prog>", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 #include "OpenedFiles.h"
 #include "Peers.h"
 
+#include "platform/controls/Application.h"
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
@@ -28,9 +29,13 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTreeView>
+#include <QLineEdit>
+#include <QSettings>
 
 #include <map>
 
@@ -537,7 +542,7 @@ TEST_P(Exchange, StudentListImportSplitsColumnsAndSkipsUpToTwoEmptyRows)
     const TAnswers yes(TModalResult::mrYes);
     const auto choose = Choose(file);
     form->BtnOgrenciAktarMouseDown(Qt::LeftButton);
-    EXPECT_EQ(offered, "2024_Liste.xlsx");
+    EXPECT_EQ(offered, "2024_Liste.xls") << "the name the export writes";
     EXPECT_TRUE(yes.Asked.value(0).contains("Örnek KİŞİ |12345678 |BABA |ANNE |ORDU 08.08.1990 |Elektrik/Pano"));
 
     const auto stored = Stored();
@@ -830,3 +835,143 @@ TEST_P(Exchange, ThePhotoSizeFollowsThePictureShownAfterTheLongCommands)
     }
 }
 
+
+namespace {
+
+// The program's real file dialog, used as a person does: the path typed
+// into its name field and Enter. What the dialog showed first is kept.
+class TTypedFileDialog {
+public:
+    struct TShown {
+        QString Folder;    // where it started
+        QString Offered;   // the file name it offered
+        QString Title;
+        QStringList Buttons;
+        QString DateShown; // of the file `dated`, in the file list
+    };
+
+    // `dated`: a file whose date the list is to show; `shot`: where to save
+    // a picture of the dialog, when given.
+    TTypedFileDialog(const QString& file, QString dated = {}, QString shot = {})
+        : scope_([this, file, dated, shot](QFileDialog& dialog) { return Use(dialog, file, dated, shot); })
+    {
+    }
+
+    TShown Shown;
+
+private:
+    QStringList Use(QFileDialog& dialog, const QString& file, const QString& dated, const QString& shot)
+    {
+        Shown = {QDir(dialog.directory()).absolutePath(), QFileInfo(dialog.selectedFiles().value(0)).fileName(),
+                 dialog.windowTitle(), {}, {}};
+        dialog.open();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (const QAbstractButton* button : dialog.findChildren<QDialogButtonBox*>().value(0)->buttons())
+            Shown.Buttons.append(QString(button->text()).remove(u'&'));
+        if (!dated.isEmpty()) {
+            // The row of the file in the list the user sees (details view).
+            const QTreeView* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+            const auto shown = [&] {
+                const QAbstractItemModel* rows = list->model();
+                for (int row = 0; row < rows->rowCount(list->rootIndex()); ++row)
+                    if (rows->index(row, 0, list->rootIndex()).data().toString() == QFileInfo(dated).fileName())
+                        return rows->index(row, 3, list->rootIndex()).data().toString();
+                return QString();
+            };
+            QTest::qWaitFor([&] { return !shown().isEmpty(); });
+            Shown.DateShown = shown();
+        }
+        if (!shot.isEmpty())
+            EXPECT_TRUE(dialog.grab().save(shot));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            ADD_FAILURE() << "the dialog has no file name field";
+            dialog.reject();
+            return {};
+        }
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, file);
+        // The first Enter may only close the name completion's list.
+        for (int tries = 0; tries < 2 && dialog.isVisible(); ++tries)
+            QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+        return dialog.result() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    }
+
+    TFileDialogHookScope scope_;
+};
+
+}  // namespace
+
+// Each kind of file is looked for where the user last chose one of its kind
+// (remembered for the user, also for the next run), else in the working
+// database's folder; the name offered is the command's; the dialog speaks
+// Turkish, its dates too.
+TEST_P(Exchange, FileDialogsStartWhereTheirKindWasLastChosen)
+{
+    // Qt's own texts in Turkish, as the program has them from its start.
+    static const bool turkish = InstallTurkishTranslations();
+    ASSERT_TRUE(turkish);
+    AddStudent({{"KimlikNo", 10000000001LL}, {"Adi", "Ali"}}, FilledPicture({20, 10}, Qt::darkCyan, "JPG"));
+    const QString data = QDir::cleanPath(QFileInfo(form->DateDir1->DataPath()).absoluteFilePath());
+    QDir().mkpath(data);
+    // A file of the data folder with a known date, for the date the list shows.
+    const QString dated = data + "/eski.csv";
+    {
+        QFile file(dated);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2023, 9, 15), QTime(10, 30)), QFileDevice::FileModificationTime));
+    }
+    for (const char* sub : {"csv", "transfer", "lists", "photos"})
+        QDir().mkpath(folder.Path(sub));
+    folder.Write("photos/10000000001.jpg", FilledPicture({20, 10}, Qt::darkRed, "JPG"));
+    TOpenedFiles opened;  // the saved Excel list opens in its program
+    const TAnswers yes(TModalResult::mrYes);
+    const QString build = QCoreApplication::applicationDirPath() + "/../";
+
+    const struct {
+        const char* command;
+        std::function<void()> run;
+        QString chosen;    // in the test folder
+        QString start;     // empty: the data folder; else a folder of the test folder
+        QString offered;
+    } uses[] = {
+        {"CSV", [&] { QTest::mouseClick(form->BtnSaveToFile, Qt::LeftButton); }, "csv/a.csv", {}, "2024.csv"},
+        {"transfer file", [&] { QTest::mouseClick(form->BtnDataGonder, Qt::LeftButton); }, "transfer/a.cds", {},
+         "2024.cds"},
+        {"transfer merge", [&] { QTest::mouseClick(form->BtnDataAktar, Qt::LeftButton); }, "transfer/a.cds",
+         "transfer", "2024.cds"},
+        {"Excel list", [&] { QTest::mouseClick(form->BtnOgrenciAktar, Qt::RightButton); }, "lists/a.xls", {},
+         "2024_Liste.xls"},
+        {"Excel import", [&] { QTest::mouseClick(form->BtnOgrenciAktar, Qt::LeftButton); }, "lists/a.xls", "lists",
+         "2024_Liste.xls"},
+        {"photo import", [&] { QTest::mouseClick(form->BtnResimAktar, Qt::LeftButton); }, "photos/10000000001.jpg", {},
+         {}},
+        {"photo", [&] { QTest::mouseDClick(form->Resim, Qt::LeftButton); }, "photos/10000000001.jpg", "photos", {}},
+        {"CSV again", [&] { QTest::mouseClick(form->BtnSaveToFile, Qt::LeftButton); }, "csv/b.csv", "csv", "2024.csv"},
+    };
+    for (const auto& use : uses) {
+        SCOPED_TRACE(use.command);
+        const bool first = &use == &uses[0];
+        const TTypedFileDialog dialog(folder.Path(use.chosen), first ? dated : QString(),
+                                      first ? build + "file-dialog.png" : QString());
+        use.run();
+        EXPECT_EQ(dialog.Shown.Folder, use.start.isEmpty() ? data : folder.Path(use.start));
+        if (!use.offered.isEmpty())
+            EXPECT_EQ(dialog.Shown.Offered, use.offered);
+        EXPECT_TRUE(dialog.Shown.Buttons.contains("İptal")) << dialog.Shown.Buttons.join(u'|').toStdString();
+        if (first) {
+            EXPECT_TRUE(dialog.Shown.Buttons.contains("Kaydet")) << dialog.Shown.Buttons.join(u'|').toStdString();
+            EXPECT_EQ(dialog.Shown.DateShown, "15.09.2023 10:30");
+        }
+        EXPECT_TRUE(QFileInfo::exists(folder.Path(use.chosen)));
+    }
+    EXPECT_EQ(TestFolder::ReadFile(folder.Path("csv/b.csv")).left(8), "KayitNo;") << "written where typed";
+
+    // Remembered for the user, for the next run.
+    const QSettings user(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::applicationName(),
+                         QStringLiteral("FileDialogs"));
+    EXPECT_EQ(user.value("LastFolders/Csv").toString(), folder.Path("csv"));
+    EXPECT_EQ(user.value("LastFolders/Transfer").toString(), folder.Path("transfer"));
+}

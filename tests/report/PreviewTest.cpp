@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QToolBar>
+#include <QToolButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,7 +26,7 @@ namespace {
 // test drives through `drive`.
 class Preview : public ::testing::Test {
 protected:
-    void Show(int students, const std::function<void(TfrxPreviewForm&)>& drive)
+    void Show(int students, const std::function<void(TfrxPreviewForm&)>& drive, const QString& exportFolder = {})
     {
         const auto data = Students(students);
         TfrxDBDataset table1(QStringLiteral("Table1"), data.get());
@@ -30,6 +34,7 @@ protected:
         report.ReportOptions().Name = QStringLiteral("Öğrenci Listesi");
         report.Pages().push_back(SmallPage(10, true));
         report.AddDataSet(&table1);
+        report.ExportFolder = exportFolder;
         bool shown = false;
         const TfrxPreviewHookScope hook([&](TfrxPreviewForm& preview) {
             shown = true;
@@ -152,14 +157,21 @@ TEST_F(Preview, PrintsTheChosenPagesOnThePrinterOfThePrintDialog)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+// The first export starts in the report's export folder (the program's
+// working data folder), the next ones where the user saved the last one.
 TEST_F(Preview, EveryExportAsksForItsFileAndWritesThePages)
 {
+    QDir().mkpath(folder_.Path("veri"));
+    QDir().mkpath(folder_.Path("out"));
+    QString startedIn = folder_.Path("veri");
     for (const TfrxExportFormat& format : ExportFormats()) {
         SCOPED_TRACE(format.Caption.toStdString());
-        const QString target = folder_.Path(QStringLiteral("çıktı") + format.Dialog.DefExt);
+        const QString target = folder_.Path(QStringLiteral("out/çıktı") + format.Dialog.DefExt);
         QString offered;
+        QString folder;
         const TFileDialogHookScope choose([&](QFileDialog& dialog) {
             offered = QFileInfo(dialog.selectedFiles().value(0)).fileName();
+            folder = dialog.directory().absolutePath();
             return QStringList{target};
         });
         Show(2, [&](TfrxPreviewForm& preview) {
@@ -167,17 +179,19 @@ TEST_F(Preview, EveryExportAsksForItsFileAndWritesThePages)
                 if (action->text() == format.Caption)
                     action->trigger();
             EXPECT_EQ(preview.StatusText(), QStringLiteral("Dışa aktarıldı: ") + target);
-        });
+        }, folder_.Path("veri"));
         EXPECT_EQ(offered, QStringLiteral("Öğrenci Listesi") + format.Dialog.DefExt);
+        EXPECT_EQ(folder, startedIn);
+        startedIn = folder_.Path("out");
         // JPEG writes one file per page, numbered; the others one file.
-        const QStringList written = QDir(folder_.Path({})).entryList({QStringLiteral("çıktı*")}, QDir::Files);
+        const QStringList written = QDir(folder_.Path("out")).entryList({QStringLiteral("çıktı*")}, QDir::Files);
         if (format.Filter == TfrxExportFilter::efJPEG)
             EXPECT_EQ(written, (QStringList{"çıktı_1.jpg", "çıktı_2.jpg"}));
         else
             EXPECT_EQ(written, QStringList{QFileInfo(target).fileName()});
         for (const QString& file : written) {
-            EXPECT_GT(QFileInfo(folder_.Path(file)).size(), 0) << file.toStdString();
-            QFile::remove(folder_.Path(file));
+            EXPECT_GT(QFileInfo(folder_.Path("out/" + file)).size(), 0) << file.toStdString();
+            QFile::remove(folder_.Path("out/" + file));
         }
     }
 }
@@ -200,3 +214,28 @@ TEST_F(Preview, AnEmptyReportShowsNoPageAndOffersNothingToPrint)
 }
 
 }  // namespace
+
+// The preview's commands show the controls' own pictures, also on a desktop
+// without an icon theme.
+TEST_F(Preview, ToolbarPicturesNeedNoIconTheme)
+{
+    const QString previousTheme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    Show(2, [](TfrxPreviewForm& preview) {
+        const QToolBar* toolBar = preview.findChild<QToolBar*>();
+        ASSERT_TRUE(toolBar);
+        int pictures = 0;
+        for (const QToolButton* button : toolBar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (button->objectName() == QStringLiteral("qt_toolbar_ext_button"))
+                continue;
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_FALSE(button->icon().isNull());
+            EXPECT_TRUE(button->icon().name().isEmpty()) << "no theme icon";
+            EXPECT_FALSE(button->icon().pixmap(QSize(16, 16), 2.0).isNull());
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 10) << "print, export, four page moves, two zooms, find and close";
+        EXPECT_TRUE(preview.grab().save(QCoreApplication::applicationDirPath() + "/../preview.png"));
+    });
+    QIcon::setThemeName(previousTheme);
+}

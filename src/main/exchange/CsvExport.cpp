@@ -73,9 +73,11 @@ void TAnaForm::BtnSaveToFileClick()
 {
     if (!QueryOgrenciler->Active())
         return;
-    SetDialogFilter(SaveDialog1, fGeneller::CsvFileFilter, QStringLiteral("./"));
-    SaveDialog1->selectFile(DateDir1->DataDir() + QStringLiteral(".csv"));
-    const QStringList chosen = ExecuteFileDialog(*SaveDialog1);
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    SetDialogFilter(&dialog, fGeneller::CsvFileFilter, DateDir1->DataPath());
+    dialog.selectFile(DateDir1->DataDir() + QStringLiteral(".csv"));
+    const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
 

@@ -68,11 +68,12 @@ QString WithDateDots(QString date)
     return date;
 }
 
-// Lists are offered in the program folder as "<data folder>_Liste".
-void SetUpListDialog(QFileDialog& dialog, const TDialogFilter& filter, const QString& dataDir)
+// Lists are offered as "<data folder>_Liste.xls", in the data folder until
+// the user has chosen a folder for them.
+void SetUpListDialog(QFileDialog& dialog, const TDialogFilter& filter, const TDateDir& dateDir)
 {
-    SetDialogFilter(&dialog, filter, fGeneller::ProgDir);
-    dialog.selectFile(dataDir + QStringLiteral("_Liste") + filter.DefExt);
+    SetDialogFilter(&dialog, filter, dateDir.DataPath());
+    dialog.selectFile(dateDir.DataDir() + QStringLiteral("_Liste") + filter.DefExt);
 }
 
 }  // namespace
@@ -88,7 +89,7 @@ void TAnaForm::ExportStudentList()
         return;
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    SetUpListDialog(dialog, fGeneller::XlsFileFilter, DateDir1->DataDir());
+    SetUpListDialog(dialog, fGeneller::XlsFileFilter, *DateDir1);
 
     TXLSWorkbook workbook;
     TXLSWorksheet& sheet = workbook.Worksheets().Add();
@@ -149,7 +150,7 @@ void TAnaForm::ImportStudentList()
         return;
     QFileDialog dialog(this);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    SetUpListDialog(dialog, fGeneller::ExcelFileFilter, DateDir1->DataDir());
+    SetUpListDialog(dialog, fGeneller::ExcelFileFilter, *DateDir1);
     TXLSWorkbook workbook;
     const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())

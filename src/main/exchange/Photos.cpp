@@ -24,7 +24,7 @@ const TDialogFilter PhotoFilter{
     QStringLiteral("Hepsi (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|"
                    "JPEG Image File (*.jpg)|*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
                    "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf"),
-    1};
+    1, QStringLiteral("Photo")};
 
 // The stem of a student's photo file in the data folder: the identity
 // number as text; empty when there is none or when the text could name a

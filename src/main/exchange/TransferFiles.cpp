@@ -55,9 +55,11 @@ void TAnaForm::BtnDataGonderClick()
 {
     if (!QueryOgrenciler->Active())
         return;
-    SetDialogFilter(SaveDialog1, fGeneller::CdsFileFilter, QStringLiteral("./"));
-    SaveDialog1->selectFile(DateDir1->DataDir() + QStringLiteral(".cds"));
-    const QStringList chosen = ExecuteFileDialog(*SaveDialog1);
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    SetDialogFilter(&dialog, fGeneller::CdsFileFilter, DateDir1->DataPath());
+    dialog.selectFile(DateDir1->DataDir() + QStringLiteral(".cds"));
+    const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
 
@@ -96,8 +98,11 @@ void TAnaForm::BtnDataAktarClick()
 {
     if (!QueryOgrenciler->Active())
         return;
-    OpenDialog1->selectFile(DateDir1->DataDir() + QStringLiteral(".cds"));
-    const QStringList chosen = ExecuteFileDialog(*OpenDialog1);
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    SetDialogFilter(&dialog, fGeneller::CdsOpenFilter, DateDir1->DataPath());
+    dialog.selectFile(DateDir1->DataDir() + QStringLiteral(".cds"));
+    const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
 

@@ -1,34 +1,25 @@
 #include "DBNavigator.h"
 
 #include "MessageDlg.h"
+#include "SvgIcon.h"
 
 #include "platform/data/DataSource.h"
 
 #include <QHBoxLayout>
-#include <QStyle>
 #include <QToolButton>
 
 namespace {
 
 struct TButtonLook {
-    const char* ThemeIcon;
-    QStyle::StandardPixmap Standard;  // SP_CustomBase: the style has none
-    const char16_t* Symbol;           // shown where neither gives an icon
+    const char* Icon;  // of the controls' own icons
     const char16_t* Hint;
 };
 
 // By TNavigateBtn.
 constexpr TButtonLook Looks[] = {
-    {"go-first", QStyle::SP_MediaSkipBackward, u"|◀", u"İlk Kayıt"},
-    {"go-previous", QStyle::SP_ArrowLeft, u"◀", u"Önceki Kayıt"},
-    {"go-next", QStyle::SP_ArrowRight, u"▶", u"Sonraki Kayıt"},
-    {"go-last", QStyle::SP_MediaSkipForward, u"▶|", u"Son Kayıt"},
-    {"list-add", QStyle::SP_CustomBase, u"+", u"Kayıt Ekle"},
-    {"list-remove", QStyle::SP_CustomBase, u"−", u"Kaydı Sil"},
-    {"document-edit", QStyle::SP_CustomBase, u"✎", u"Değiştir"},
-    {"document-save", QStyle::SP_DialogApplyButton, u"✓", u"Kaydet"},
-    {"dialog-cancel", QStyle::SP_DialogCancelButton, u"✕", u"Vazgeç"},
-    {"view-refresh", QStyle::SP_BrowserReload, u"↻", u"Güncelle"},
+    {"first", u"İlk Kayıt"},  {"prior", u"Önceki Kayıt"}, {"next", u"Sonraki Kayıt"}, {"last", u"Son Kayıt"},
+    {"add", u"Kayıt Ekle"},   {"remove", u"Kaydı Sil"},   {"edit", u"Değiştir"},      {"post", u"Kaydet"},
+    {"cancel", u"Vazgeç"},    {"refresh", u"Güncelle"},
 };
 
 static_assert(std::size(Looks) == NavButtonCount);
@@ -78,15 +69,7 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent)
     for (const TNavigateBtn button : AllNavButtons()) {
         const TButtonLook& look = Looks[Index(button)];
         auto* toolButton = new QToolButton(this);
-        QIcon icon = QIcon::fromTheme(QString::fromLatin1(look.ThemeIcon));
-        if (icon.isNull() && look.Standard != QStyle::SP_CustomBase)
-            icon = style()->standardIcon(look.Standard, nullptr, toolButton);
-        if (icon.isNull()) {
-            toolButton->setText(QString::fromUtf16(look.Symbol));
-            toolButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        } else {
-            toolButton->setIcon(icon);
-        }
+        toolButton->setIcon(ControlIcon(look.Icon));
         toolButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         connect(toolButton, &QToolButton::clicked, this, [this, button] { BtnClick(button); });
         layout->addWidget(toolButton);

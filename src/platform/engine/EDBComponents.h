@@ -61,7 +61,8 @@ public:
     QString SessionName;
     TSessionType SessionType = stLocal;
     QString RemoteAddress = QStringLiteral("127.0.0.1");
-    int RemotePort = 12010;
+    static constexpr int DefaultRemotePort = 5432;  // PostgreSQL's own
+    int RemotePort = DefaultRemotePort;
     QString RemoteHost;
     QString LoginUser;
     QString LoginPassword;

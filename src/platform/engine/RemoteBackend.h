@@ -6,7 +6,7 @@
 // A database server: where it is and who logs in.
 struct RemoteServer {
     QString Address;
-    int Port = 12010;
+    int Port = 5432;  // PostgreSQL's own
     QString Host;       // used when the address is empty
     QString User;
     QString Password;

@@ -14,7 +14,7 @@ constexpr int JpegDpi = 150;
 TDialogFilter DialogFilter(const QString& title, const QString& description, const QString& extension)
 {
     return {title, u'.' + extension,
-            QStringLiteral("%1 (*.%2)|*.%2|Bütün dosyalar (*.*)|*.*").arg(description, extension), 1};
+            QStringLiteral("%1 (*.%2)|*.%2|Bütün dosyalar (*.*)|*.*").arg(description, extension), 1, ReportExportKind};
 }
 
 const std::array<TfrxExportFormat, 4>& Formats()

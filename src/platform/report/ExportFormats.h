@@ -18,5 +18,8 @@ struct TfrxExportFormat {
     std::function<std::unique_ptr<TfrxPageSink>(const QString& fileName, const TfrxReportOptions& options)> Create;
 };
 
+// The kind under which the folder of the last exported report is remembered.
+inline const QString ReportExportKind = QStringLiteral("ReportExport");
+
 std::span<const TfrxExportFormat> ExportFormats();
 const TfrxExportFormat& ExportFormatOf(TfrxExportFilter filter);

@@ -5,6 +5,7 @@
 #include "PrintDialog.h"
 #include "Report.h"
 
+#include "platform/controls/SvgIcon.h"
 #include "platform/controls/WaitCursor.h"
 #include "platform/engine/TurkishText.h"
 
@@ -25,7 +26,6 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,13 +41,6 @@ constexpr double ZoomStep = 1.25;
 constexpr int PercentPresets[] = {25, 50, 75, 100, 150, 200, 400};
 const QString FitWidthText = QStringLiteral("Sayfa genişliği");
 const QString FitPageText = QStringLiteral("Tam sayfa");
-
-// Where the last export went during this run: the next one starts there.
-QString& ExportFolder()
-{
-    static QString folder = QDir::homePath();
-    return folder;
-}
 
 TfrxPreviewHook& Hook()
 {
@@ -109,10 +102,6 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     };
     const bool hasPages = PageCount() > 0;
 
-    // The desktop theme's icon where there is one, else the style's.
-    const auto icon = [this](const char* themeName, QStyle::StandardPixmap fallback) {
-        return QIcon::fromTheme(QString::fromLatin1(themeName), style()->standardIcon(fallback));
-    };
     const auto toolAction = [&](const QString& text, const QKeySequence& key, const QIcon& icon, auto slot) {
         QAction* action = toolBar->addAction(icon, text, this, slot);
         action->setShortcut(key);
@@ -122,11 +111,11 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     };
 
     showText(toolAction(QStringLiteral("Yazdır"), QKeySequence::Print,
-               icon("document-print", QStyle::SP_DialogApplyButton), &TfrxPreviewForm::Print));
+               ControlIcon("print"), &TfrxPreviewForm::Print));
     auto* exportButton = new QToolButton(toolBar);
     exportButton->setText(QStringLiteral("Dışa aktar"));
     exportButton->setAccessibleName(exportButton->text());
-    exportButton->setIcon(icon("document-save-as", QStyle::SP_DialogSaveButton));
+    exportButton->setIcon(ControlIcon("export"));
     exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     exportButton->setPopupMode(QToolButton::InstantPopup);
     exportButton->setEnabled(hasPages);
@@ -139,9 +128,9 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     toolBar->addSeparator();
 
     toolAction(QStringLiteral("İlk sayfa"), Qt::Key_Home,
-               icon("go-first", QStyle::SP_MediaSkipBackward), &TfrxPreviewForm::First);
+               ControlIcon("first"), &TfrxPreviewForm::First);
     toolAction(QStringLiteral("Önceki sayfa"), Qt::Key_PageUp,
-               icon("go-previous", QStyle::SP_MediaSeekBackward), &TfrxPreviewForm::Prior);
+               ControlIcon("prior"), &TfrxPreviewForm::Prior);
     pageNumber_ = new QSpinBox(toolBar);
     pageNumber_->setAccessibleName(QStringLiteral("Sayfa numarası"));
     pageNumber_->setRange(hasPages ? 1 : 0, PageCount());
@@ -152,13 +141,13 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     pageTotal->setAccessibleName(QStringLiteral("Sayfa sayısı"));
     toolBar->addWidget(pageTotal);
     toolAction(QStringLiteral("Sonraki sayfa"), Qt::Key_PageDown,
-               icon("go-next", QStyle::SP_MediaSeekForward), &TfrxPreviewForm::Next);
+               ControlIcon("next"), &TfrxPreviewForm::Next);
     toolAction(QStringLiteral("Son sayfa"), Qt::Key_End,
-               icon("go-last", QStyle::SP_MediaSkipForward), &TfrxPreviewForm::Last);
+               ControlIcon("last"), &TfrxPreviewForm::Last);
     toolBar->addSeparator();
 
     toolAction(QStringLiteral("Uzaklaştır"), QKeySequence::ZoomOut,
-               icon("zoom-out", QStyle::SP_ArrowDown), &TfrxPreviewForm::ZoomOut);
+               ControlIcon("zoom-out"), &TfrxPreviewForm::ZoomOut);
     zoomBox_ = new QComboBox(toolBar);
     zoomBox_->setAccessibleName(QStringLiteral("Yakınlaştırma oranı"));
     zoomBox_->setEditable(true);
@@ -180,7 +169,7 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     });
     toolBar->addWidget(zoomBox_);
     toolAction(QStringLiteral("Yakınlaştır"), QKeySequence::ZoomIn,
-               icon("zoom-in", QStyle::SP_ArrowUp), &TfrxPreviewForm::ZoomIn);
+               ControlIcon("zoom-in"), &TfrxPreviewForm::ZoomIn);
     toolBar->addSeparator();
 
     findEdit_ = new QLineEdit(toolBar);
@@ -199,10 +188,10 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     });
     QWidget::addAction(focusFind);
     toolAction(QStringLiteral("Sonrakini bul"), QKeySequence::FindNext,
-               icon("edit-find", QStyle::SP_FileDialogContentsView),
+               ControlIcon("find"),
               &TfrxPreviewForm::FindNext);
     toolBar->addSeparator();
-    showText(toolBar->addAction(icon("window-close", QStyle::SP_DialogCloseButton), QStringLiteral("Kapat"), this,
+    showText(toolBar->addAction(ControlIcon("close"), QStringLiteral("Kapat"), this,
                                 &QDialog::reject));
 }
 
@@ -392,14 +381,13 @@ void TfrxPreviewForm::Export(TfrxExportFilter filter)
     const TfrxExportFormat& format = ExportFormatOf(filter);
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    SetDialogFilter(&dialog, format.Dialog, ExportFolder());
+    SetDialogFilter(&dialog, format.Dialog, report_.ExportFolder);
     const QString name = report_.ReportOptions().Name;
     dialog.selectFile((name.isEmpty() ? QStringLiteral("Rapor") : name) + format.Dialog.DefExt);
     const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
     const QString fileName = chosen.first();
-    ExportFolder() = QFileInfo(fileName).absolutePath();
     const std::unique_ptr<TfrxPageSink> sink = format.Create(fileName, report_.ReportOptions());
     SendPages(*sink, 0, PageCount() - 1, QStringLiteral("Dışa aktarılıyor: %1").arg(QFileInfo(fileName).fileName()));
     statusBar_->showMessage(QStringLiteral("Dışa aktarıldı: %1").arg(QDir::toNativeSeparators(fileName)));

@@ -64,6 +64,9 @@ public:
     // Prepares the pages anew and shows them in the preview (modal), from
     // which the user prints and exports. An empty report shows no page.
     void ShowReport(QWidget* parent = nullptr);
+    // Where the preview's export starts until the user has exported a
+    // report (then in that folder, remembered for the user).
+    QString ExportFolder;
 
     // The page count; throws EFileError when the file cannot be written,
     // Exception when the template has no page.
