@@ -4,12 +4,14 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
-# What building and testing the program needs.
+# What building and testing the program needs. The report layer writes PDF
+# through cairo, which embeds JPEG photos as they are.
 BUILD_PACKAGES=(
   cmake ninja-build g++
   qt6-base-dev libgl-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev libsodium-dev pkg-config
   libgsf-1-dev openssl
+  libcairo2-dev
   python3-markdown
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
@@ -17,9 +19,9 @@ BUILD_PACKAGES=(
 # What the tests need besides.
 # The workbook tests check files against python3-xlrd, xlwt, openpyxl and LibreOffice.
 # The report tests read printed PDF files back with poppler-utils (pdftotext, pdfimages)
-# and have LibreOffice Writer print the RTF export.
+# and have LibreOffice Writer print the RTF export. bench_report measures against python3-reportlab.
 TEST_PACKAGES=(postgresql-15 sqlite3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc libreoffice-writer
-  poppler-utils)
+  poppler-utils python3-reportlab)
 # What showing the program on a machine without a display needs.
 DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
 
