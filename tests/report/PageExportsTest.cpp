@@ -131,51 +131,109 @@ TEST_F(PageExports, RtfShowsInLibreOfficeLikeThePrintedPage)
     const auto soffice = RequireSoffice();
     if (!soffice)
         return;
-    SetPhoto(GreenPng());
-    const QString rtf = folder_.Path("rapor.rtf");
-    {
-        TfrxRtfExport exporter(rtf);
-        EXPECT_EQ(report_.Export(exporter), 2);
+    // A JPEG photo travels as its own bytes, any other picture as PNG.
+    for (const char* format : {"PNG", "JPEG"}) {
+        SCOPED_TRACE(format);
+        const QByteArray photo = FilledPicture({40, 60}, Qt::darkGreen, format);
+        SetPhoto(photo);
+        const QString rtf = folder_.Path("rapor.rtf");
+        {
+            TfrxRtfExport exporter(rtf);
+            EXPECT_EQ(report_.Export(exporter), 2);
+        }
+        ASSERT_EQ(report_.ExportToPdf(folder_.Path("rapor.pdf")), 2);
+
+        const QByteArray bytes = folder_.Read("rapor.rtf");
+        EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
+        if (QByteArrayView(format) == "JPEG") {
+            EXPECT_EQ(bytes.count("\\jpegblip"), 2);
+            EXPECT_EQ(bytes.count(' ' + photo.toHex() + '}'), 2);
+        } else {
+            EXPECT_EQ(bytes.count("\\pngblip"), 2);
+        }
+        // Turkish letters travel as escapes; the file itself is ASCII.
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }));
+
+        QDir(folder_.Path("lo")).removeRecursively();
+        ASSERT_TRUE(ConvertWithSoffice(*soffice, {rtf}, "pdf", folder_.Path("lo"), QString()));
+        const QString converted = folder_.Path("lo/rapor.pdf");
+        const QString info = RunProgram(QStringLiteral("pdfinfo"), {converted});
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+        const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
+        ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+        EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, 100, 0.1);
+        EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, 60, 0.1);
+        // The photo on each page, with its own pixels.
+        const QString images = RunProgram(QStringLiteral("pdfimages"), {"-list", converted});
+        EXPECT_EQ(images.count(QRegularExpression("\\n +[12] +\\d+ +image +40 +60 ")), 2) << images.toStdString();
+
+        // Every word where our own PDF printing puts it, within half a millimetre.
+        const std::vector<TWord> printed = Words(folder_.Path("rapor.pdf"));
+        const std::vector<TWord> shown = Words(converted);
+        ASSERT_EQ(shown.size(), printed.size());
+        for (std::size_t i = 0; i < printed.size(); ++i) {
+            SCOPED_TRACE(printed[i].Text.toStdString());
+            EXPECT_EQ(shown[i].Page, printed[i].Page);
+            EXPECT_EQ(shown[i].Text, printed[i].Text);
+            EXPECT_NEAR(shown[i].TopLeft.x(), printed[i].TopLeft.x(), 0.5);
+            EXPECT_NEAR(shown[i].TopLeft.y(), printed[i].TopLeft.y(), 0.5);
+        }
+        QStringList texts;
+        for (const TWord& word : shown)
+            texts << word.Text;
+        const QString text = texts.join(u' ');
+        EXPECT_EQ(text.count(Title), 2);
+        for (const char* expected : {"Ayşe Çağla Öztürk 12345678901 a {b} \\ c ikinci satır 12,5 0532",
+                                     "İsmail Işık 23456789012 a {b} \\ c ikinci satır 12,5 0532"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << text.toStdString();
     }
-    ASSERT_EQ(report_.ExportToPdf(folder_.Path("rapor.pdf")), 2);
+}
 
-    const QByteArray bytes = folder_.Read("rapor.rtf");
-    EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
-    EXPECT_EQ(bytes.count("\\pngblip"), 2);
-    // Turkish letters travel as escapes; the file itself is ASCII.
-    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }));
-
-    ASSERT_TRUE(ConvertWithSoffice(*soffice, {rtf}, "pdf", folder_.Path("lo"), QString()));
-    const QString converted = folder_.Path("lo/rapor.pdf");
-    const QString info = RunProgram(QStringLiteral("pdfinfo"), {converted});
-    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
-    const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
-    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
-    EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, 100, 0.1);
-    EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, 60, 0.1);
-    // The photo on each page, with its own pixels.
-    const QString images = RunProgram(QStringLiteral("pdfimages"), {"-list", converted});
-    EXPECT_EQ(images.count(QRegularExpression("\\n +[12] +\\d+ +image +40 +60 ")), 2) << images.toStdString();
-
-    // Every word where our own PDF printing puts it, within half a millimetre.
-    const std::vector<TWord> printed = Words(folder_.Path("rapor.pdf"));
-    const std::vector<TWord> shown = Words(converted);
-    ASSERT_EQ(shown.size(), printed.size());
-    for (std::size_t i = 0; i < printed.size(); ++i) {
-        SCOPED_TRACE(printed[i].Text.toStdString());
-        EXPECT_EQ(shown[i].Page, printed[i].Page);
-        EXPECT_EQ(shown[i].Text, printed[i].Text);
-        EXPECT_NEAR(shown[i].TopLeft.x(), printed[i].TopLeft.x(), 0.5);
-        EXPECT_NEAR(shown[i].TopLeft.y(), printed[i].TopLeft.y(), 0.5);
+TEST_F(PageExports, PdfEmbedsAJpegPhotoAsItsOwnBytesWhereItIsShown)
+{
+    // The place is 24 x 24 mm: 567 pixels at 600 dpi.
+    const QByteArray photo = FilledPicture({40, 60}, Qt::darkGreen, "JPEG");
+    const QByteArray camera = FilledPicture({2000, 3000}, Qt::darkGreen, "JPEG");
+    const QByteArray png = GreenPng();
+    const struct {
+        const char* name;
+        QByteArray picture;
+        const char* extension;  // of what pdfimages takes out
+        bool ownBytes;
+        QSize pixels;
+    } cases[] = {
+        {"JPEG photo", photo, "jpg", true, {40, 60}},
+        {"JPEG scaled down", camera, "jpg", false, {378, 567}},
+        {"PNG", png, "png", false, {40, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPhoto(c.picture);
+        const QString pdf = folder_.Path("rapor.pdf");
+        ASSERT_EQ(report_.ExportToPdf(pdf), 2);
+        QDir(folder_.Path("images")).removeRecursively();
+        QDir().mkpath(folder_.Path("images"));
+        RunProgram(QStringLiteral("pdfimages"), {"-all", pdf, folder_.Path("images/resim")});
+        const QFileInfoList images = QDir(folder_.Path("images")).entryInfoList(QDir::Files, QDir::Name);
+        ASSERT_EQ(images.size(), 2);
+        for (const QFileInfo& image : images) {
+            EXPECT_EQ(image.suffix(), c.extension);
+            EXPECT_EQ(folder_.Read("images/" + image.fileName()) == c.picture, c.ownBytes);
+            EXPECT_EQ(QImage(image.filePath()).size(), c.pixels);
+        }
+        // Stretched into its place in proportion and centred: 16 x 24 mm from 69 x 30 mm on the page.
+        RunProgram(QStringLiteral("pdftoppm"), {"-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf,
+                                                folder_.Path("sayfa")});
+        const QImage page(folder_.Path("sayfa.png"));
+        ASSERT_EQ(page.size(), QSize(197, 119));  // 100 x 60 mm at 50 dpi
+        constexpr double pixelsPerMm = 50 / 25.4;
+        const auto colourAt = [&](double x, double y) { return page.pixelColor(QPointF(x, y).toPoint() * pixelsPerMm); };
+        const QColor inside = colourAt(77, 42);
+        EXPECT_LT(inside.red(), 20);
+        EXPECT_NEAR(inside.green(), 128, 12);
+        EXPECT_LT(inside.blue(), 20);
+        EXPECT_EQ(colourAt(67, 42), QColor(Qt::white));
     }
-    QStringList texts;
-    for (const TWord& word : shown)
-        texts << word.Text;
-    const QString text = texts.join(u' ');
-    EXPECT_EQ(text.count(Title), 2);
-    for (const char* expected : {"Ayşe Çağla Öztürk 12345678901 a {b} \\ c ikinci satır 12,5 0532",
-                                 "İsmail Işık 23456789012 a {b} \\ c ikinci satır 12,5 0532"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << text.toStdString();
 }
 
 TEST_F(PageExports, RtfShowsAnEmptyFrameForAPictureItCannotRead)
