@@ -232,17 +232,16 @@ int main(int argc, char** argv)
                                   "ValininAdi, BelgeResimli) VALUES ('Merkez Mesleki Eğitim Merkezi', 'Hüseyin "
                                   "Yılmaz', 'Okul Müdürü', 'Nur Çelik', 'Ahmet Şen', True)"));
         FillStudents(db, students, &PhotoOf);
-        if (students == 1000) {
+        if (students == 1000)
             floor = CopyPhotos(db, dir.filePath(QStringLiteral("photos.bin")));
-            for (int i = 1; i <= students; ++i)
-                photos.insert(PhotoOf(i));
-        }
         module.DBDataDir->Close();
         runs[students] = Render(templateFile, dir.filePath(name), dir.filePath(name + QStringLiteral(".pdf")));
     }
     const QString thousand = dir.filePath(QStringLiteral("1000"));
     const TRun qt = RenderWithQt(templateFile, thousand, dir.filePath(QStringLiteral("qt.pdf")));
     const TRun rtf = Render(templateFile, thousand, dir.filePath(QStringLiteral("1000.rtf")));
+    for (int i = 1; i <= 1000; ++i)
+        photos.insert(PhotoOf(i));
     const int kept = PhotosKept(dir.filePath(QStringLiteral("1000.pdf")), photos);
     const int keptByQt = PhotosKept(dir.filePath(QStringLiteral("qt.pdf")), photos);
 

@@ -1,23 +1,20 @@
 #include "PdfExport.h"
 
 #include "EmbeddedPicture.h"
+#include "PdfTextLayout.h"
 
 #include "platform/text/Exception.h"
 
-#include <QFontMetricsF>
-#include <QGlyphRun>
-#include <QHash>
-#include <QRawFont>
 #include <QSaveFile>
-#include <QTextLayout>
 
-#include <cairo-ft.h>
 #include <cairo-pdf.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
-#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -30,8 +27,6 @@ struct TCairoDeleter {
 };
 using TSurface = std::unique_ptr<cairo_surface_t, TCairoDeleter<cairo_surface_t, cairo_surface_destroy>>;
 using TContext = std::unique_ptr<cairo_t, TCairoDeleter<cairo_t, cairo_destroy>>;
-using TFontFace = std::unique_ptr<cairo_font_face_t, TCairoDeleter<cairo_font_face_t, cairo_font_face_destroy>>;
-using TPattern = std::unique_ptr<FcPattern, TCairoDeleter<FcPattern, FcPatternDestroy>>;
 
 QRectF Scaled(const QRectF& mm)
 {
@@ -42,160 +37,6 @@ void SetColor(cairo_t* cr, const QColor& color)
 {
     cairo_set_source_rgba(cr, color.redF(), color.greenF(), color.blueF(), color.alphaF());
 }
-
-// The font files the painter's glyphs come from, as cairo font faces: Qt
-// finds them through fontconfig, so fontconfig names the same file, and
-// the glyph numbers of Qt's layout are valid in it.
-class TFontFaces {
-public:
-    cairo_font_face_t* Face(const QRawFont& font)
-    {
-        const QString key = font.familyName() + u'\n' + font.styleName();
-        auto found = faces_.find(key);
-        if (found == faces_.end())
-            found = faces_.emplace(key, Match(font)).first;
-        return found->second.get();
-    }
-
-private:
-    static TFontFace Match(const QRawFont& font)
-    {
-        const TPattern pattern(FcPatternCreate());
-        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(font.familyName().toUtf8().constData()));
-        FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8*>(font.styleName().toUtf8().constData()));
-        FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-        FcDefaultSubstitute(pattern.get());
-        FcResult result = FcResultNoMatch;
-        const TPattern match(FcFontMatch(nullptr, pattern.get(), &result));
-        if (!match)
-            throw EFileError(QStringLiteral("Rapor yazdırılamıyor: \"%1\" yazı tipi bulunamadı").arg(font.familyName()));
-        return TFontFace(cairo_ft_font_face_create_for_pattern(match.get()));
-    }
-
-    std::map<QString, TFontFace> faces_;
-};
-
-// A text laid out in its rectangle, positions in device units from the rectangle's top left corner.
-struct TLaidOutText {
-    struct TRun {
-        cairo_font_face_t* Face;
-        double PixelSize;
-        std::vector<cairo_glyph_t> Glyphs;
-    };
-    std::vector<TRun> Runs;
-    std::vector<QRectF> Underlines;
-    bool Clipped = false;  // it runs over the rectangle
-};
-
-// What makes two texts lay out alike: not their colour.
-struct TTextKey {
-    QString Text;
-    QString FontName;
-    double FontSize;
-    int Style;
-    QSizeF Size;
-    int Flags;
-
-    bool operator==(const TTextKey&) const = default;
-};
-
-size_t qHash(const TTextKey& key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.Text, key.FontName, key.FontSize, key.Style, key.Size.width(), key.Size.height(),
-                      key.Flags);
-}
-
-// Lays texts out as QPainter::drawText does with the same flags: lines on
-// whole units one under another, the block aligned vertically in the
-// rectangle, each line horizontally, clipped where it runs over. The
-// layouts are kept: most texts of a certificate (the labels) come again on
-// every page.
-class TTextLayouts {
-public:
-    const TLaidOutText& LaidOut(const TfrxTextItem& item, QSizeF size)
-    {
-        const TfrxFont& font = item.Font;
-        TTextKey key{item.Text, font.Name, font.Size, font.Bold | font.Italic << 1 | font.Underline << 2, size,
-                     TfrxPagePainter::TextFlags(item)};
-        auto found = layouts_.find(key);
-        if (found == layouts_.end()) {
-            if (layouts_.size() >= MaxKept)
-                layouts_.clear();
-            found = layouts_.emplace(std::move(key), LayOut(item, size));
-        }
-        return found.value();
-    }
-
-private:
-    static constexpr qsizetype MaxKept = 4096;
-
-    TLaidOutText LayOut(const TfrxTextItem& item, QSizeF size)
-    {
-        const QFont font = TfrxPagePainter::TextFont(item.Font, Scale);
-        QString text = item.Text;
-        text.replace(u'\n', QChar::LineSeparator);
-        QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(item.WordWrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
-        option.setAlignment(item.HAlign == TfrxHAlign::haBlock ? Qt::AlignJustify : Qt::AlignLeft);
-        if (!item.WordWrap)
-            option.setFlags(QTextOption::IncludeTrailingSpaces);
-        layout.setTextOption(option);
-        const double lineWidth = item.WordWrap ? std::max(0.0, size.width()) : double(0x01000000);
-        const double leading = QFontMetricsF(font).leading();
-        double height = -leading;
-        double width = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(lineWidth);
-            height = std::ceil(height + leading);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-            width = std::max(width, line.naturalTextWidth());
-        }
-        layout.endLayout();
-
-        TLaidOutText result;
-        result.Clipped = size.width() < width || size.height() < height;
-        double top = 0;
-        if (item.VAlign == TfrxVAlign::vaBottom)
-            top = size.height() - height;
-        else if (item.VAlign == TfrxVAlign::vaCenter)
-            top = (size.height() - height) / 2;
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            double left = 0;
-            if (item.HAlign == TfrxHAlign::haRight)
-                left = size.width() - line.horizontalAdvance();
-            else if (item.HAlign == TfrxHAlign::haCenter)
-                left = (size.width() - line.horizontalAdvance()) / 2;
-            for (const QGlyphRun& run : line.glyphRuns())
-                Add(result, run, QPointF(left, top));
-        }
-        return result;
-    }
-
-    void Add(TLaidOutText& text, const QGlyphRun& run, QPointF origin)
-    {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> indexes = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        if (indexes.isEmpty())
-            return;
-        TLaidOutText::TRun& out = text.Runs.emplace_back(TLaidOutText::TRun{faces_.Face(font), font.pixelSize(), {}});
-        out.Glyphs.reserve(indexes.size());
-        for (qsizetype i = 0; i < indexes.size(); ++i)
-            out.Glyphs.push_back({indexes[i], origin.x() + positions[i].x(), origin.y() + positions[i].y()});
-        if (run.underline()) {
-            const QRectF bounds = run.boundingRect().translated(origin);
-            text.Underlines.emplace_back(bounds.left(), origin.y() + positions.first().y() + font.underlinePosition(),
-                                         bounds.width(), std::max(1.0, font.lineThickness()));
-        }
-    }
-
-    TFontFaces faces_;
-    QHash<TTextKey, TLaidOutText> layouts_;
-};
 
 // A picture as a cairo surface: a JPEG carries its bytes as MIME data,
 // which the PDF surface embeds in place of the pixels, stretched over the
@@ -221,10 +62,33 @@ TSurface PictureSurface(const TfrxEmbeddedPicture& picture)
     return surface;
 }
 
+// A page with its texts laid out, in the order of its text items (null for an empty text).
+struct TLaidOutPage {
+    TfrxPreparedPage Page;
+    std::vector<std::shared_ptr<const TfrxLaidOutText>> Texts;
+};
+
+// The rectangle a text is laid out in: its place less the padding.
+QRectF TextRect(const TfrxTextItem& item)
+{
+    const double padding = TfrxPagePainter::TextPadding * Scale;
+    return Scaled(item.Rect).adjusted(padding, 0, -padding, 0);
+}
+
+TLaidOutPage LaidOut(TfrxPreparedPage&& page, TfrxTextLayouts& layouts)
+{
+    TLaidOutPage result{std::move(page), {}};
+    for (const TfrxDrawItem& item : result.Page.Items) {
+        if (const auto* text = std::get_if<TfrxTextItem>(&item))
+            result.Texts.push_back(text->Text.isEmpty() ? nullptr : layouts.LaidOut(*text, TextRect(*text).size()));
+    }
+    return result;
+}
+
 // Draws one page's items, in device units with the origin at the page's top left corner.
 class TItemWriter {
 public:
-    TItemWriter(cairo_t* cr, TTextLayouts& texts) : cr_(cr), texts_(texts) {}
+    TItemWriter(cairo_t* cr, const TLaidOutPage& page) : cr_(cr), text_(page.Texts.begin()) {}
 
     void operator()(const TfrxTextItem& item) const
     {
@@ -234,8 +98,8 @@ public:
             cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
             cairo_fill(cr_);
         }
-        const double padding = TfrxPagePainter::TextPadding * Scale;
-        DrawText(item, rect.adjusted(padding, 0, -padding, 0));
+        if (const std::shared_ptr<const TfrxLaidOutText>& text = *text_++)
+            DrawText(*text, TextRect(item), item.Font.Color);
         DrawFrame(rect, item.Frame);
     }
 
@@ -299,19 +163,16 @@ public:
     }
 
 private:
-    void DrawText(const TfrxTextItem& item, const QRectF& rect) const
+    void DrawText(const TfrxLaidOutText& text, const QRectF& rect, const QColor& color) const
     {
-        if (item.Text.isEmpty())
-            return;
-        const TLaidOutText& text = texts_.LaidOut(item, rect.size());
         cairo_save(cr_);
         cairo_translate(cr_, rect.x(), rect.y());
         if (text.Clipped) {
             cairo_rectangle(cr_, 0, 0, rect.width(), rect.height());
             cairo_clip(cr_);
         }
-        SetColor(cr_, item.Font.Color);
-        for (const TLaidOutText::TRun& run : text.Runs) {
+        SetColor(cr_, color);
+        for (const TfrxLaidOutText::TRun& run : text.Runs) {
             cairo_set_font_face(cr_, run.Face);
             cairo_set_font_size(cr_, run.PixelSize);
             cairo_show_glyphs(cr_, run.Glyphs.data(), int(run.Glyphs.size()));
@@ -365,12 +226,57 @@ private:
     }
 
     cairo_t* cr_;
-    TTextLayouts& texts_;
+    mutable std::vector<std::shared_ptr<const TfrxLaidOutText>>::const_iterator text_;
+};
+
+// Pages handed from the thread that prepares them to the one that writes
+// them, a few at a time.
+class TPageQueue {
+public:
+    // Waits while the queue is full.
+    void Push(TLaidOutPage&& page)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return pages_.size() < Capacity; });
+        pages_.push_back(std::move(page));
+        changed_.notify_all();
+    }
+
+    // Waits for a page; none when the queue is closed and empty.
+    std::optional<TLaidOutPage> Pop()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !pages_.empty() || closed_; });
+        if (pages_.empty())
+            return std::nullopt;
+        TLaidOutPage page = std::move(pages_.front());
+        pages_.pop_front();
+        changed_.notify_all();
+        return page;
+    }
+
+    void Close()
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr std::size_t Capacity = 8;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<TLaidOutPage> pages_;
+    bool closed_ = false;
 };
 
 }  // namespace
 
-// The file, the PDF surface that streams into it and the fonts used so far.
+// The file and the PDF surface that streams into it. The pages' texts are
+// laid out where the report prepares them; a thread of its own draws them
+// with cairo, so that both run at once. A failure of the writing thread
+// shows at the next page or at the end.
 class TfrxPdfExport::TDocument {
 public:
     TDocument(const QString& fileName, const TfrxReportOptions& options, QSizeF firstPage) : file_(fileName)
@@ -383,36 +289,75 @@ public:
         cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, options.Name.toUtf8().constData());
         cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATOR, options.Author.toUtf8().constData());
         context_.reset(cairo_create(surface_.get()));
+        writer_ = std::jthread([this] { WritePages(); });
     }
 
-    void AddPage(const TfrxPreparedPage& page)
+    ~TDocument() { StopWriting(); }
+
+    void AddPage(TfrxPreparedPage&& page)
     {
-        if (pages_++ > 0) {
-            cairo_show_page(context_.get());
-            const QSizeF points = page.Size * Scale * PointsPerUnit;
-            cairo_pdf_surface_set_size(surface_.get(), points.width(), points.height());
-        }
-        cairo_t* cr = context_.get();
-        cairo_save(cr);
-        cairo_scale(cr, PointsPerUnit, PointsPerUnit);
-        const TItemWriter writer(cr, texts_);
-        for (const TfrxDrawItem& item : page.Items)
-            std::visit(writer, item);
-        cairo_restore(cr);
-        Check();
+        CheckWriter();
+        queue_.Push(LaidOut(std::move(page), layouts_));
     }
 
     void Finish()
     {
+        StopWriting();
+        CheckWriter();
         context_.reset();
         cairo_surface_finish(surface_.get());
-        Check();
+        Check(cairo_surface_status(surface_.get()));
         if (!file_.commit())
             throw EFileError(QStringLiteral("Rapor yazdırılamıyor: \"%1\" dosyası yazılamadı (%2)")
                                  .arg(file_.fileName(), file_.errorString()));
     }
 
 private:
+    // The writing thread: draws the pages as they come; after a failure it
+    // only takes them off the queue.
+    void WritePages()
+    {
+        int pages = 0;
+        while (std::optional<TLaidOutPage> page = queue_.Pop()) {
+            if (failed_)
+                continue;
+            cairo_t* cr = context_.get();
+            if (pages++ > 0) {
+                cairo_show_page(cr);
+                const QSizeF points = page->Page.Size * Scale * PointsPerUnit;
+                cairo_pdf_surface_set_size(surface_.get(), points.width(), points.height());
+            }
+            cairo_save(cr);
+            cairo_scale(cr, PointsPerUnit, PointsPerUnit);
+            const TItemWriter writer(cr, *page);
+            for (const TfrxDrawItem& item : page->Page.Items)
+                std::visit(writer, item);
+            cairo_restore(cr);
+            if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+                failed_ = true;
+        }
+    }
+
+    void StopWriting()
+    {
+        queue_.Close();
+        if (writer_.joinable())
+            writer_.join();
+    }
+
+    void CheckWriter() const
+    {
+        if (failed_)
+            Check(cairo_status(context_.get()));
+    }
+
+    void Check(cairo_status_t status) const
+    {
+        if (status != CAIRO_STATUS_SUCCESS)
+            throw EFileError(QStringLiteral("Rapor yazdırılamıyor: \"%1\" dosyası yazılamadı (%2)")
+                                 .arg(file_.fileName(), QString::fromUtf8(cairo_status_to_string(status))));
+    }
+
     static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length)
     {
         auto* document = static_cast<TDocument*>(closure);
@@ -420,19 +365,13 @@ private:
         return written == qint64(length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
     }
 
-    void Check() const
-    {
-        const cairo_status_t status = context_ ? cairo_status(context_.get()) : cairo_surface_status(surface_.get());
-        if (status != CAIRO_STATUS_SUCCESS)
-            throw EFileError(QStringLiteral("Rapor yazdırılamıyor: \"%1\" dosyası yazılamadı (%2)")
-                                 .arg(file_.fileName(), QString::fromUtf8(cairo_status_to_string(status))));
-    }
-
     QSaveFile file_;
-    TTextLayouts texts_;  // its font faces outlive the surface, which uses them until it is finished
+    TfrxTextLayouts layouts_{Scale};  // its font faces outlive the surface, which uses them until it is finished
     TSurface surface_;
     TContext context_;
-    int pages_ = 0;
+    TPageQueue queue_;
+    std::atomic<bool> failed_ = false;
+    std::jthread writer_;  // the last member: it stops first
 };
 
 TfrxPdfExport::TfrxPdfExport(const QString& fileName, const TfrxReportOptions& options)
@@ -446,7 +385,7 @@ void TfrxPdfExport::AddPage(TfrxPreparedPage&& page)
 {
     if (!document_)
         document_ = std::make_unique<TDocument>(fileName_, options_, page.Size);
-    document_->AddPage(page);
+    document_->AddPage(std::move(page));
 }
 
 void TfrxPdfExport::Finish()
