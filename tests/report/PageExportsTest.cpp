@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -187,6 +188,63 @@ TEST_F(PageExports, RtfShowsInLibreOfficeLikeThePrintedPage)
                                      "İsmail Işık 23456789012 a {b} \\ c ikinci satır 12,5 0532"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << text.toStdString();
     }
+}
+
+TEST_F(PageExports, PdfLaysTextsOutAsThePainterDoes)
+{
+    // Besides the fixture's texts: justified lines that run over the bottom, bottom-aligned, underlined
+    // italic, one that runs over the right edge.
+    std::vector<std::unique_ptr<TfrxView>>& objects = report_.Pages()[0].Bands[0].Objects;
+    auto justified = Placed(Memo(QStringLiteral("Yukarıda kimlik bilgileri yazılı öğrenci öngörülen eğitimi "
+                                                "başarıyla tamamlayarak bu belgeyi almaya hak kazanmıştır.")),
+                            {0, 30, 55, 12});
+    justified->HAlign = TfrxHAlign::haBlock;
+    justified->VAlign = TfrxVAlign::vaBottom;
+    objects.push_back(std::move(justified));
+    auto bottom = Placed(Memo(QStringLiteral("Alt ÇİZGİ")), {0, 42, 30, 6});
+    bottom->VAlign = TfrxVAlign::vaBottom;
+    bottom->Font.Italic = bottom->Font.Underline = true;
+    objects.push_back(std::move(bottom));
+    auto over = Placed(Memo(QStringLiteral("Taşan uzun bir satır")), {32, 43, 10, 4});
+    over->WordWrap = false;
+    over->Font.Name = QStringLiteral("Times New Roman");
+    objects.push_back(std::move(over));
+    SetPhoto(GreenPng());
+
+    const QString ours = folder_.Path("rapor.pdf");
+    ASSERT_EQ(report_.ExportToPdf(ours), 2);
+    const QString painted = folder_.Path("qt.pdf");
+    {
+        QPdfWriter writer(painted);
+        writer.setResolution(600);
+        TfrxDeviceSink sink(writer);
+        ASSERT_EQ(report_.Export(sink), 2);
+    }
+    const std::vector<TWord> expected = Words(painted);
+    const std::vector<TWord> words = Words(ours);
+    ASSERT_EQ(words.size(), expected.size());
+    ASSERT_GT(words.size(), 40u);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(expected[i].Text.toStdString());
+        EXPECT_EQ(words[i].Page, expected[i].Page);
+        EXPECT_EQ(words[i].Text, expected[i].Text);
+        EXPECT_NEAR(words[i].TopLeft.x(), expected[i].TopLeft.x(), 0.1);
+        EXPECT_NEAR(words[i].TopLeft.y(), expected[i].TopLeft.y(), 0.1);
+    }
+}
+
+TEST_F(PageExports, PdfExportWritesObjectsOfNoSize)
+{
+    std::vector<std::unique_ptr<TfrxView>>& objects = report_.Pages()[0].Bands[0].Objects;
+    for (const auto& object : objects) {
+        object->Width = 0;
+        if (object->Kind() == TfrxViewKind::vkMemo)
+            object->Height = 0;
+    }
+    SetPhoto(FilledPicture({40, 60}, Qt::darkGreen, "JPEG"));
+    const QString pdf = folder_.Path("rapor.pdf");
+    ASSERT_EQ(report_.ExportToPdf(pdf), 2);
+    EXPECT_EQ(PdfPageTexts(pdf).size(), 2);
 }
 
 TEST_F(PageExports, PdfEmbedsAJpegPhotoAsItsOwnBytesWhereItIsShown)

@@ -113,11 +113,13 @@ public:
         }
         // Pictures that are not stretched show a device unit per pixel, as painted on a printer.
         const QRectF placed = TfrxPagePainter::PlacePicture(item, rect, picture.Pixels);
+        if (placed.isEmpty()) {  // nothing to show, and a scale of 0 would stop cairo
+            DrawFrame(rect, item.Frame);
+            return;
+        }
         const TSurface surface = PictureSurface(picture);
         const QSizeF extent(cairo_image_surface_get_width(surface.get()), cairo_image_surface_get_height(surface.get()));
         cairo_save(cr_);
-        cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
-        cairo_clip(cr_);
         cairo_translate(cr_, placed.x(), placed.y());
         cairo_scale(cr_, placed.width() / extent.width(), placed.height() / extent.height());
         cairo_set_source_surface(cr_, surface.get(), 0, 0);

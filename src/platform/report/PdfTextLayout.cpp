@@ -78,6 +78,8 @@ TfrxLaidOutText TfrxTextLayouts::LayOut(const TfrxTextItem& item, QSizeF size)
         line.setPosition(QPointF(0, height));
         height += line.height();
         width = std::max(width, line.naturalTextWidth());
+        if (height >= size.height())  // the lines below would be cut off: the painter lays out none of them
+            break;
     }
     layout.endLayout();
 
