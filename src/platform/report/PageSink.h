@@ -39,7 +39,7 @@ private:
     std::vector<TfrxPreparedPage> pages_;
 };
 
-// Paints each page on a paged device (a QPdfWriter or a printer) as it comes.
+// Paints each page on a paged device (a printer, or a QPdfWriter) as it comes.
 class TfrxDeviceSink : public TfrxPageSink {
 public:
     explicit TfrxDeviceSink(QPagedPaintDevice& device) : device_(device) {}
