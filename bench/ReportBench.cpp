@@ -125,7 +125,8 @@ TRun CopyPhotos(EngineConnection& db, const QString& file)
     timer.start();
     QFile out(file);
     out.open(QIODevice::WriteOnly);
-    for (const QVariantList& row : db.Execute(QStringLiteral("SELECT Resim FROM OgrenciResimleri ORDER BY KayitNo")).Rows)
+    const EngineResult photos = db.Execute(QStringLiteral("SELECT Resim FROM OgrenciResimleri ORDER BY KayitNo"));
+    for (const QVariantList& row : photos.Rows)
         out.write(row[0].toByteArray());
     out.close();
     return {Seconds(timer), PeakMegabytes(), FileMegabytes(file)};
@@ -150,7 +151,8 @@ double TimeProgram(const QString& program, const QStringList& arguments)
 int PhotosKept(const QString& pdf, const QSet<QByteArray>& photos)
 {
     QTemporaryDir images;
-    if (TimeProgram(QStringLiteral("pdfimages"), {QStringLiteral("-all"), pdf, images.filePath(QStringLiteral("i"))}) < 0)
+    const QStringList arguments{QStringLiteral("-all"), pdf, images.filePath(QStringLiteral("i"))};
+    if (TimeProgram(QStringLiteral("pdfimages"), arguments) < 0)
         return -1;
     int kept = 0;
     for (const QFileInfo& image : QDir(images.path()).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files)) {
@@ -202,9 +204,10 @@ bool HasReportLab()
 double ConvertWithSoffice(const QString& soffice, const QString& rtf, const QString& outDir, const QString& warmUp)
 {
     static const QTemporaryDir profile;
-    const QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                QStringLiteral("--outdir"), outDir};
+    const QString profileUrl = QUrl::fromLocalFile(profile.path()).toString();
+    const QStringList arguments{QStringLiteral("-env:UserInstallation=") + profileUrl, QStringLiteral("--headless"),
+                                QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                                outDir};
     if (TimeProgram(soffice, arguments + QStringList{warmUp}) < 0)
         return -1;
     return TimeProgram(soffice, arguments + QStringList{rtf});

@@ -285,7 +285,9 @@ TEST_F(PageExports, PdfEmbedsAJpegPhotoAsItsOwnBytesWhereItIsShown)
         const QImage page(folder_.Path("sayfa.png"));
         ASSERT_EQ(page.size(), QSize(197, 119));  // 100 x 60 mm at 50 dpi
         constexpr double pixelsPerMm = 50 / 25.4;
-        const auto colourAt = [&](double x, double y) { return page.pixelColor(QPointF(x, y).toPoint() * pixelsPerMm); };
+        const auto colourAt = [&](double x, double y) {
+            return page.pixelColor((QPointF(x, y) * pixelsPerMm).toPoint());
+        };
         const QColor inside = colourAt(77, 42);
         EXPECT_LT(inside.red(), 20);
         EXPECT_NEAR(inside.green(), 128, 12);

@@ -9,11 +9,13 @@
 
 #include <cairo-pdf.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -90,7 +92,7 @@ class TItemWriter {
 public:
     TItemWriter(cairo_t* cr, const TLaidOutPage& page) : cr_(cr), text_(page.Texts.begin()) {}
 
-    void operator()(const TfrxTextItem& item) const
+    void operator()(const TfrxTextItem& item)
     {
         const QRectF rect = Scaled(item.Rect);
         if (item.Fill.isValid()) {
@@ -118,7 +120,12 @@ public:
             return;
         }
         const TSurface surface = PictureSurface(picture);
-        const QSizeF extent(cairo_image_surface_get_width(surface.get()), cairo_image_surface_get_height(surface.get()));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {  // beyond cairo's 32,767 pixels a side
+            DrawFrame(rect, TfrxPagePainter::MissingPictureFrame(item));
+            return;
+        }
+        const QSizeF extent(cairo_image_surface_get_width(surface.get()),
+                            cairo_image_surface_get_height(surface.get()));
         cairo_save(cr_);
         cairo_translate(cr_, placed.x(), placed.y());
         cairo_scale(cr_, placed.width() / extent.width(), placed.height() / extent.height());
@@ -228,7 +235,7 @@ private:
     }
 
     cairo_t* cr_;
-    mutable std::vector<std::shared_ptr<const TfrxLaidOutText>>::const_iterator text_;
+    std::vector<std::shared_ptr<const TfrxLaidOutText>>::const_iterator text_;  // of the next text item
 };
 
 // Pages handed from the thread that prepares them to the one that writes
@@ -331,7 +338,7 @@ private:
             }
             cairo_save(cr);
             cairo_scale(cr, PointsPerUnit, PointsPerUnit);
-            const TItemWriter writer(cr, *page);
+            TItemWriter writer(cr, *page);
             for (const TfrxDrawItem& item : page->Page.Items)
                 std::visit(writer, item);
             cairo_restore(cr);

@@ -29,15 +29,18 @@ cairo_font_face_t* TfrxFontFaces::Face(const QRawFont& font)
     auto found = faces_.find(key);
     if (found != faces_.end())
         return found->second.get();
+    const QByteArray family = font.familyName().toUtf8();
+    const QByteArray style = font.styleName().toUtf8();
     const TPattern pattern(FcPatternCreate());
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(font.familyName().toUtf8().constData()));
-    FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8*>(font.styleName().toUtf8().constData()));
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8*>(style.constData()));
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
     const TPattern match(FcFontMatch(nullptr, pattern.get(), &result));
     if (!match)
-        throw EFileError(QStringLiteral("Rapor yazdırılamıyor: \"%1\" yazı tipi bulunamadı").arg(font.familyName()));
+        throw EFileError(
+            QStringLiteral("Rapor yazdırılamıyor: \"%1\" yazı tipi bulunamadı").arg(font.familyName()));
     return faces_.emplace(key, cairo_ft_font_face_create_for_pattern(match.get())).first->second.get();
 }
 
