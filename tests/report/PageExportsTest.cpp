@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -131,51 +132,168 @@ TEST_F(PageExports, RtfShowsInLibreOfficeLikeThePrintedPage)
     const auto soffice = RequireSoffice();
     if (!soffice)
         return;
+    // A JPEG photo travels as its own bytes, any other picture as PNG.
+    for (const char* format : {"PNG", "JPEG"}) {
+        SCOPED_TRACE(format);
+        const QByteArray photo = FilledPicture({40, 60}, Qt::darkGreen, format);
+        SetPhoto(photo);
+        const QString rtf = folder_.Path("rapor.rtf");
+        {
+            TfrxRtfExport exporter(rtf);
+            EXPECT_EQ(report_.Export(exporter), 2);
+        }
+        ASSERT_EQ(report_.ExportToPdf(folder_.Path("rapor.pdf")), 2);
+
+        const QByteArray bytes = folder_.Read("rapor.rtf");
+        EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
+        if (QByteArrayView(format) == "JPEG") {
+            EXPECT_EQ(bytes.count("\\jpegblip"), 2);
+            EXPECT_EQ(bytes.count(' ' + photo.toHex() + '}'), 2);
+        } else {
+            EXPECT_EQ(bytes.count("\\pngblip"), 2);
+        }
+        // Turkish letters travel as escapes; the file itself is ASCII.
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }));
+
+        QDir(folder_.Path("lo")).removeRecursively();
+        ASSERT_TRUE(ConvertWithSoffice(*soffice, {rtf}, "pdf", folder_.Path("lo"), QString()));
+        const QString converted = folder_.Path("lo/rapor.pdf");
+        const QString info = RunProgram(QStringLiteral("pdfinfo"), {converted});
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+        const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
+        ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+        EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, 100, 0.1);
+        EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, 60, 0.1);
+        // The photo on each page, with its own pixels.
+        const QString images = RunProgram(QStringLiteral("pdfimages"), {"-list", converted});
+        EXPECT_EQ(images.count(QRegularExpression("\\n +[12] +\\d+ +image +40 +60 ")), 2) << images.toStdString();
+
+        // Every word where our own PDF printing puts it, within half a millimetre.
+        const std::vector<TWord> printed = Words(folder_.Path("rapor.pdf"));
+        const std::vector<TWord> shown = Words(converted);
+        ASSERT_EQ(shown.size(), printed.size());
+        for (std::size_t i = 0; i < printed.size(); ++i) {
+            SCOPED_TRACE(printed[i].Text.toStdString());
+            EXPECT_EQ(shown[i].Page, printed[i].Page);
+            EXPECT_EQ(shown[i].Text, printed[i].Text);
+            EXPECT_NEAR(shown[i].TopLeft.x(), printed[i].TopLeft.x(), 0.5);
+            EXPECT_NEAR(shown[i].TopLeft.y(), printed[i].TopLeft.y(), 0.5);
+        }
+        QStringList texts;
+        for (const TWord& word : shown)
+            texts << word.Text;
+        const QString text = texts.join(u' ');
+        EXPECT_EQ(text.count(Title), 2);
+        for (const char* expected : {"Ayşe Çağla Öztürk 12345678901 a {b} \\ c ikinci satır 12,5 0532",
+                                     "İsmail Işık 23456789012 a {b} \\ c ikinci satır 12,5 0532"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << text.toStdString();
+    }
+}
+
+TEST_F(PageExports, PdfLaysTextsOutAsThePainterDoes)
+{
+    // Besides the fixture's texts: justified lines that run over the bottom, bottom-aligned, underlined
+    // italic, one that runs over the right edge.
+    std::vector<std::unique_ptr<TfrxView>>& objects = report_.Pages()[0].Bands[0].Objects;
+    auto justified = Placed(Memo(QStringLiteral("Yukarıda kimlik bilgileri yazılı öğrenci öngörülen eğitimi "
+                                                "başarıyla tamamlayarak bu belgeyi almaya hak kazanmıştır.")),
+                            {0, 30, 55, 12});
+    justified->HAlign = TfrxHAlign::haBlock;
+    justified->VAlign = TfrxVAlign::vaBottom;
+    objects.push_back(std::move(justified));
+    auto bottom = Placed(Memo(QStringLiteral("Alt ÇİZGİ")), {0, 42, 30, 6});
+    bottom->VAlign = TfrxVAlign::vaBottom;
+    bottom->Font.Italic = bottom->Font.Underline = true;
+    objects.push_back(std::move(bottom));
+    auto over = Placed(Memo(QStringLiteral("Taşan uzun bir satır")), {32, 43, 10, 4});
+    over->WordWrap = false;
+    over->Font.Name = QStringLiteral("Times New Roman");
+    objects.push_back(std::move(over));
     SetPhoto(GreenPng());
-    const QString rtf = folder_.Path("rapor.rtf");
+
+    const QString ours = folder_.Path("rapor.pdf");
+    ASSERT_EQ(report_.ExportToPdf(ours), 2);
+    const QString painted = folder_.Path("qt.pdf");
     {
-        TfrxRtfExport exporter(rtf);
-        EXPECT_EQ(report_.Export(exporter), 2);
+        QPdfWriter writer(painted);
+        writer.setResolution(600);
+        TfrxDeviceSink sink(writer);
+        ASSERT_EQ(report_.Export(sink), 2);
     }
-    ASSERT_EQ(report_.ExportToPdf(folder_.Path("rapor.pdf")), 2);
-
-    const QByteArray bytes = folder_.Read("rapor.rtf");
-    EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
-    EXPECT_EQ(bytes.count("\\pngblip"), 2);
-    // Turkish letters travel as escapes; the file itself is ASCII.
-    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }));
-
-    ASSERT_TRUE(ConvertWithSoffice(*soffice, {rtf}, "pdf", folder_.Path("lo"), QString()));
-    const QString converted = folder_.Path("lo/rapor.pdf");
-    const QString info = RunProgram(QStringLiteral("pdfinfo"), {converted});
-    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
-    const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
-    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
-    EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, 100, 0.1);
-    EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, 60, 0.1);
-    // The photo on each page, with its own pixels.
-    const QString images = RunProgram(QStringLiteral("pdfimages"), {"-list", converted});
-    EXPECT_EQ(images.count(QRegularExpression("\\n +[12] +\\d+ +image +40 +60 ")), 2) << images.toStdString();
-
-    // Every word where our own PDF printing puts it, within half a millimetre.
-    const std::vector<TWord> printed = Words(folder_.Path("rapor.pdf"));
-    const std::vector<TWord> shown = Words(converted);
-    ASSERT_EQ(shown.size(), printed.size());
-    for (std::size_t i = 0; i < printed.size(); ++i) {
-        SCOPED_TRACE(printed[i].Text.toStdString());
-        EXPECT_EQ(shown[i].Page, printed[i].Page);
-        EXPECT_EQ(shown[i].Text, printed[i].Text);
-        EXPECT_NEAR(shown[i].TopLeft.x(), printed[i].TopLeft.x(), 0.5);
-        EXPECT_NEAR(shown[i].TopLeft.y(), printed[i].TopLeft.y(), 0.5);
+    const std::vector<TWord> expected = Words(painted);
+    const std::vector<TWord> words = Words(ours);
+    ASSERT_EQ(words.size(), expected.size());
+    ASSERT_GT(words.size(), 40u);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(expected[i].Text.toStdString());
+        EXPECT_EQ(words[i].Page, expected[i].Page);
+        EXPECT_EQ(words[i].Text, expected[i].Text);
+        EXPECT_NEAR(words[i].TopLeft.x(), expected[i].TopLeft.x(), 0.1);
+        EXPECT_NEAR(words[i].TopLeft.y(), expected[i].TopLeft.y(), 0.1);
     }
-    QStringList texts;
-    for (const TWord& word : shown)
-        texts << word.Text;
-    const QString text = texts.join(u' ');
-    EXPECT_EQ(text.count(Title), 2);
-    for (const char* expected : {"Ayşe Çağla Öztürk 12345678901 a {b} \\ c ikinci satır 12,5 0532",
-                                 "İsmail Işık 23456789012 a {b} \\ c ikinci satır 12,5 0532"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << text.toStdString();
+}
+
+TEST_F(PageExports, PdfExportWritesObjectsOfNoSize)
+{
+    std::vector<std::unique_ptr<TfrxView>>& objects = report_.Pages()[0].Bands[0].Objects;
+    for (const auto& object : objects) {
+        object->Width = 0;
+        if (object->Kind() == TfrxViewKind::vkMemo)
+            object->Height = 0;
+    }
+    SetPhoto(FilledPicture({40, 60}, Qt::darkGreen, "JPEG"));
+    const QString pdf = folder_.Path("rapor.pdf");
+    ASSERT_EQ(report_.ExportToPdf(pdf), 2);
+    EXPECT_EQ(PdfPageTexts(pdf).size(), 2);
+}
+
+TEST_F(PageExports, PdfEmbedsAJpegPhotoAsItsOwnBytesWhereItIsShown)
+{
+    // The place is 24 x 24 mm: 567 pixels at 600 dpi.
+    const QByteArray photo = FilledPicture({40, 60}, Qt::darkGreen, "JPEG");
+    const QByteArray camera = FilledPicture({2000, 3000}, Qt::darkGreen, "JPEG");
+    const QByteArray png = GreenPng();
+    const struct {
+        const char* name;
+        QByteArray picture;
+        const char* extension;  // of what pdfimages takes out
+        bool ownBytes;
+        QSize pixels;
+    } cases[] = {
+        {"JPEG photo", photo, "jpg", true, {40, 60}},
+        {"JPEG scaled down", camera, "jpg", false, {378, 567}},
+        {"PNG", png, "png", false, {40, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPhoto(c.picture);
+        const QString pdf = folder_.Path("rapor.pdf");
+        ASSERT_EQ(report_.ExportToPdf(pdf), 2);
+        QDir(folder_.Path("images")).removeRecursively();
+        QDir().mkpath(folder_.Path("images"));
+        RunProgram(QStringLiteral("pdfimages"), {"-all", pdf, folder_.Path("images/resim")});
+        const QFileInfoList images = QDir(folder_.Path("images")).entryInfoList(QDir::Files, QDir::Name);
+        ASSERT_EQ(images.size(), 2);
+        for (const QFileInfo& image : images) {
+            EXPECT_EQ(image.suffix(), c.extension);
+            EXPECT_EQ(folder_.Read("images/" + image.fileName()) == c.picture, c.ownBytes);
+            EXPECT_EQ(QImage(image.filePath()).size(), c.pixels);
+        }
+        // Stretched into its place in proportion and centred: 16 x 24 mm from 69 x 30 mm on the page.
+        RunProgram(QStringLiteral("pdftoppm"), {"-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf,
+                                                folder_.Path("sayfa")});
+        const QImage page(folder_.Path("sayfa.png"));
+        ASSERT_EQ(page.size(), QSize(197, 119));  // 100 x 60 mm at 50 dpi
+        constexpr double pixelsPerMm = 50 / 25.4;
+        const auto colourAt = [&](double x, double y) {
+            return page.pixelColor((QPointF(x, y) * pixelsPerMm).toPoint());
+        };
+        const QColor inside = colourAt(77, 42);
+        EXPECT_LT(inside.red(), 20);
+        EXPECT_NEAR(inside.green(), 128, 12);
+        EXPECT_LT(inside.blue(), 20);
+        EXPECT_EQ(colourAt(67, 42), QColor(Qt::white));
+    }
 }
 
 TEST_F(PageExports, RtfShowsAnEmptyFrameForAPictureItCannotRead)

@@ -232,7 +232,10 @@ TEST_F(ShippedTemplates, ToolWritesRtfOrExcelByTheExtension)
     const QByteArray rtf = folder_.Read("out.rtf");
     EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
     EXPECT_EQ(rtf.count("\\sect\\sectd"), 2);  // three pages
-    EXPECT_EQ(rtf.count("\\pngblip"), 3);
+    // Each student's JPEG photo as its own bytes.
+    EXPECT_EQ(rtf.count("\\jpegblip"), 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(rtf.count(' ' + Photo(i).toHex() + '}'), 1) << i;
 
     render("OgrenciListesi.fr3", "out.xls");
     TXLSWorkbook workbook;

@@ -1,5 +1,6 @@
 #include "ExportFormats.h"
 
+#include "PdfExport.h"
 #include "RtfExport.h"
 #include "XlsExport.h"
 

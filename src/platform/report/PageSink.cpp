@@ -26,13 +26,6 @@ void TfrxDeviceSink::Finish()
         painter_.end();
 }
 
-TfrxPdfExport::TfrxPdfExport(const QString& fileName, const TfrxReportOptions& options) : writer_(fileName)
-{
-    writer_.setResolution(600);
-    writer_.setTitle(options.Name);
-    writer_.setCreator(options.Author);
-}
-
 void TfrxJpegSink::AddPage(TfrxPreparedPage&& page)
 {
     ++count_;

@@ -3,7 +3,6 @@
 #include "PreparedPage.h"
 
 #include <QPainter>
-#include <QPdfWriter>
 #include <QStringList>
 
 #include <optional>
@@ -40,7 +39,7 @@ private:
     std::vector<TfrxPreparedPage> pages_;
 };
 
-// Paints each page on a paged device (a QPdfWriter or a printer) as it comes.
+// Paints each page on a paged device (a printer, or a QPdfWriter) as it comes.
 class TfrxDeviceSink : public TfrxPageSink {
 public:
     explicit TfrxDeviceSink(QPagedPaintDevice& device) : device_(device) {}
@@ -50,19 +49,6 @@ public:
 private:
     QPagedPaintDevice& device_;
     QPainter painter_;
-};
-
-// Writes the pages to a PDF file, texts as text; the report's name and
-// author become the document's title and creator.
-class TfrxPdfExport : public TfrxPageSink {
-public:
-    TfrxPdfExport(const QString& fileName, const TfrxReportOptions& options);
-    void AddPage(TfrxPreparedPage&& page) override { pages_.AddPage(std::move(page)); }
-    void Finish() override { pages_.Finish(); }
-
-private:
-    QPdfWriter writer_;
-    TfrxDeviceSink pages_{writer_};
 };
 
 // Writes each page as a JPEG file: the file name as given for a single

@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include "PdfExport.h"
 #include "PreviewForm.h"
 #include "ReportEngine.h"
 #include "TemplateFile.h"

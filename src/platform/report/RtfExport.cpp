@@ -1,5 +1,6 @@
 #include "RtfExport.h"
 
+#include "EmbeddedPicture.h"
 #include "OfficeUnits.h"
 
 #include "platform/text/CodePage.h"
@@ -178,7 +179,7 @@ QByteArray Alignment(TfrxHAlign align)
     return "\\ql";
 }
 
-// Pictures are embedded at no more than this resolution of the size they are shown at.
+// Pictures decoded are embedded at no more than this resolution of the size they are shown at.
 constexpr double PictureDpi = 300;
 
 QByteArray Png(const QImage& image)
@@ -223,19 +224,19 @@ public:
 
     void operator()(const TfrxPictureItem& item)
     {
-        const QSize pixels = (item.Rect.size() * PictureDpi / 25.4).toSize().expandedTo(QSize(1, 1));
-        const QImage image = TfrxPagePainter::DecodePicture(item, pixels);
-        if (image.isNull()) {
+        const TfrxEmbeddedPicture embedded = TfrxPictureEmbedding::Embed(item, PictureDpi);
+        if (embedded.IsNull()) {
             AddFrame(item.Rect, TfrxPagePainter::MissingPictureFrame(item));
             return;
         }
-        // Its own size, where it is not stretched, from its resolution.
-        const QSizeF natural(image.width() * 1000.0 / std::max(1, image.dotsPerMeterX()),
-                             image.height() * 1000.0 / std::max(1, image.dotsPerMeterY()));
-        const QRectF placed = TfrxPagePainter::PlacePicture(item, item.Rect, natural);
-        const QByteArray picture = "{\\pict\\pngblip\\picw" + Number(image.width()) + "\\pich"
-                                   + Number(image.height()) + "\\picwgoal" + Number(Twips(placed.width()))
-                                   + "\\pichgoal" + Number(Twips(placed.height())) + ' ' + Png(image).toHex() + '}';
+        // A JPEG as its own bytes, other pictures as PNG.
+        const QRectF placed = TfrxPagePainter::PlacePicture(item, item.Rect, embedded.Natural);
+        const bool jpeg = !embedded.Jpeg.isEmpty();
+        const QByteArray bytes = jpeg ? embedded.Jpeg : Png(embedded.Image);
+        const QByteArray picture = QByteArray(jpeg ? "{\\pict\\jpegblip" : "{\\pict\\pngblip") + "\\picw"
+                                   + Number(embedded.Pixels.width()) + "\\pich" + Number(embedded.Pixels.height())
+                                   + "\\picwgoal" + Number(Twips(placed.width())) + "\\pichgoal"
+                                   + Number(Twips(placed.height())) + ' ' + bytes.toHex() + '}';
         // In a text box of its own: word processors keep text boxes in their order
         // with lines and shapes, where LibreOffice lifts picture objects above them all.
         Add(TShape(TShapeType::TextBox, placed)
