@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BenchSupport.h"
+
 #include "db/fEdbModule.h"
 #include "main/fAnaForm.h"
 
@@ -8,11 +10,12 @@
 #include <memory>
 
 // The program as a clerk starts it, on a program folder of its own, with
-// the local working database "2024" open: for benchmarks of whole commands.
-// Needs a QApplication.
+// the working database "2024" open: for benchmarks of whole commands. Its
+// databases are local, or on the server when one is given (each window a
+// server database of its own). Needs a QApplication.
 class TBenchWindow {
 public:
-    TBenchWindow();
+    explicit TBenchWindow(const std::optional<BenchServer>& server = std::nullopt);
     ~TBenchWindow();
     TBenchWindow(const TBenchWindow&) = delete;
     TBenchWindow& operator=(const TBenchWindow&) = delete;

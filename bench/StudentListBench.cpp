@@ -1,7 +1,9 @@
 // Importing an Excel student list of 10,000 rows into an empty local
 // database, the whole command as the clerk runs it (reading the workbook,
-// locating, posting); it should take under 3 seconds.
+// locating, posting); it should take under 3 seconds. With a server, the
+// same list is imported into a database there too.
 // Run: build/bench/bench_student_list [rows]
+//      scripts/with-test-postgres build/bench/bench_student_list [rows]
 
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -44,6 +47,18 @@ QString WriteList(const QString& file, int rows)
     return file;
 }
 
+// Imports the list into the window's empty working database; the time
+// and the students stored.
+std::pair<double, int> Import(TBenchWindow& window, const QString& file)
+{
+    const TFileDialogHookScope choose([&](QFileDialog&) { return QStringList{file}; });
+    const TMessageDlgHookScope yes([](const TMessageDlgRequest&) { return TModalResult::mrYes; });
+    QElapsedTimer timer;
+    timer.start();
+    window.Form().ImportStudentList();
+    return {timer.elapsed() / 1000.0, window.Form().QueryOgrenciler->RecordCount()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -51,18 +66,24 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10'000;
-    TBenchWindow window;
-    TAnaForm& form = window.Form();
-    const QString file = WriteList(window.File(QStringLiteral("liste.xls")), rows);
-    const TFileDialogHookScope choose([&](QFileDialog&) { return QStringList{file}; });
-    const TMessageDlgHookScope yes([](const TMessageDlgRequest&) { return TModalResult::mrYes; });
+    const QTemporaryDir kept;
+    const QString file = WriteList(kept.filePath(QStringLiteral("liste.xls")), rows);
 
-    QElapsedTimer timer;
-    timer.start();
-    form.ImportStudentList();
-    const double seconds = timer.elapsed() / 1000.0;
-    const int imported = form.QueryOgrenciler->RecordCount();
-    std::printf("import of %d rows: %.2f s (limit 3 s), %d students stored, peak %ld MB\n", rows, seconds, imported,
-                PeakMegabytes());
-    return imported == rows ? 0 : 1;
+    std::pair<double, int> local;
+    {
+        TBenchWindow window;
+        local = Import(window, file);
+    }
+    std::printf("import of %d rows: %.2f s (limit 3 s), %d students stored, peak %ld MB\n", rows, local.first,
+                local.second, PeakMegabytes());
+    const std::optional<BenchServer> server = ServerOfEnvironment();
+    if (!server) {
+        std::printf("import on the server: skipped (no server: run through scripts/with-test-postgres)\n");
+        return local.second == rows ? 0 : 1;
+    }
+    TBenchWindow window(server);
+    const auto [seconds, imported] = Import(window, file);
+    std::printf("import on the server: %.2f s, %d students stored; server / local: %.2fx\n", seconds, imported,
+                seconds / local.first);
+    return local.second == rows && imported == rows ? 0 : 1;
 }

@@ -3,7 +3,10 @@
 // empty database. The merge is measured against the write of the same file
 // in the same run (it should stay within 2x), with the peak memory of each
 // step (it should stay near the file's size, not the database's twice).
+// With a server, the same file is merged into a database there too, against
+// the local merge (it should stay within 3x).
 // Run: build/bench/bench_transfer [students]
+//      scripts/with-test-postgres build/bench/bench_transfer [students]
 
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -15,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <fstream>
@@ -58,19 +62,25 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int students = argc > 1 ? std::atoi(argv[1]) : 10'000;
-    TBenchWindow window;
-    TAnaForm& form = window.Form();
-    const QString file = window.File(QStringLiteral("transfer.cds"));
+    const QTemporaryDir kept;
+    const QString file = kept.filePath(QStringLiteral("transfer.cds"));
     const TFileDialogHookScope choose([&](QFileDialog&) { return QStringList{file}; });
 
-    FillStudents(window.Module().DBDataDir->Connection(), students, &PhotoOf);
-    form.QueryOgrenciler->Refresh();
-    const long before = PeakMegabytes();
-    const TStep write = Measure([&] { form.BtnDataGonderClick(); });
-
-    window.Open(QStringLiteral("2025"));
-    const TStep merge = Measure([&] { form.BtnDataAktarClick(); });
-    const int merged = form.QueryOgrenciler->RecordCount();
+    TStep write{};
+    TStep merge{};
+    int merged = 0;
+    long before = 0;
+    {
+        TBenchWindow window;
+        TAnaForm& form = window.Form();
+        FillStudents(window.Module().DBDataDir->Connection(), students, &PhotoOf);
+        form.QueryOgrenciler->Refresh();
+        before = PeakMegabytes();
+        write = Measure([&] { form.BtnDataGonderClick(); });
+        window.Open(QStringLiteral("2025"));
+        merge = Measure([&] { form.BtnDataAktarClick(); });
+        merged = form.QueryOgrenciler->RecordCount();
+    }
 
     const double fileMegabytes = QFileInfo(file).size() / (1024.0 * 1024.0);
     std::printf("students %d, photo %d KB, transfer file %.1f MB, memory before the steps %ld MB\n", students,
@@ -78,5 +88,17 @@ int main(int argc, char** argv)
     std::printf("write: %.2f s, peak %ld MB\n", write.Seconds, write.PeakMegabytes);
     std::printf("merge: %.2f s, peak %ld MB (%d students merged)\n", merge.Seconds, merge.PeakMegabytes, merged);
     std::printf("merge / write: %.2fx (limit 2x)\n", merge.Seconds / write.Seconds);
-    return merged == students ? 0 : 1;
+
+    const std::optional<BenchServer> server = ServerOfEnvironment();
+    if (!server) {
+        std::printf("merge on the server: skipped (no server: run through scripts/with-test-postgres)\n");
+        return merged == students ? 0 : 1;
+    }
+    TBenchWindow window(server);
+    const TStep serverMerge = Measure([&] { window.Form().BtnDataAktarClick(); });
+    const int serverMerged = window.Form().QueryOgrenciler->RecordCount();
+    std::printf("merge on the server: %.2f s, peak %ld MB (%d students merged)\n", serverMerge.Seconds,
+                serverMerge.PeakMegabytes, serverMerged);
+    std::printf("server merge / local merge: %.2fx (limit 3x)\n", serverMerge.Seconds / merge.Seconds);
+    return merged == students && serverMerged == students ? 0 : 1;
 }
