@@ -187,6 +187,7 @@ void EngineConnection::StartTransaction()
 void EngineConnection::Commit()
 {
     savepointOpen_ = false;  // the commit releases it
+    ahead_.clear();          // a lock no statement followed has nothing to guard
     Watched(
         [&] {
             QSqlDatabase db = Db();
@@ -203,6 +204,7 @@ void EngineConnection::Rollback()
     inTransaction_ = false;
     inBatch_ = false;
     savepointOpen_ = false;
+    ahead_.clear();
     // The server rolled back when it ended the connection; opening it
     // anew loads the definitions.
     if (lost_)
@@ -264,14 +266,22 @@ void EngineConnection::Guarded(const std::function<void()>& statement)
     // is released with the next one's: a step each, not three.
     const QString savepoint = QStringLiteral("SAVEPOINT parvo_statement");
     const QString release = QStringLiteral("RELEASE SAVEPOINT parvo_statement");
-    ahead_ = savepointOpen_ ? QStringList{release, savepoint} : QStringList{savepoint};
+    const qsizetype before = ahead_.size();  // a lock may wait for the next statement already
+    ahead_ += savepointOpen_ ? QStringList{release, savepoint} : QStringList{savepoint};
+    // What goes ahead of the first statement is sent with it; a step that
+    // ran no statement takes its own back.
+    const auto unsent = [&] {
+        const bool sent = ahead_.isEmpty();
+        if (!sent)
+            ahead_.resize(before);
+        return !sent;
+    };
     guarding_ = true;
     try {
         statement();
     } catch (...) {
         guarding_ = false;
-        const bool made = ahead_.isEmpty();  // else no statement ran, and the earlier savepoint stays
-        ahead_.clear();
+        const bool made = !unsent();  // else no statement ran, and the earlier savepoint stays
         if (made) {
             savepointOpen_ = false;
             Run(QStringLiteral("ROLLBACK TO SAVEPOINT parvo_statement"), {}, nullptr);
@@ -281,8 +291,7 @@ void EngineConnection::Guarded(const std::function<void()>& statement)
         throw;
     }
     guarding_ = false;
-    savepointOpen_ = savepointOpen_ || ahead_.isEmpty();
-    ahead_.clear();
+    savepointOpen_ = !unsent() || savepointOpen_;
 }
 
 EngineResult EngineConnection::Execute(const QString& sql, const EngineParams& params)
@@ -586,8 +595,7 @@ void EngineConnection::LockTable(const QString& tableName)
 {
     if (!inTransaction_)
         throw EEDBError(EEDBError::Backend, QStringLiteral("'%1' tablosu ancak bir işlem içinde kilitlenebilir.").arg(tableName));
-    const TableDef table = RequireTable(tableName);
-    Watched([&] { Run(flavor_.LockTableSql(table), {}, &table); });
+    ahead_.append(flavor_.LockTableSql(RequireTable(tableName)));
 }
 
 QVariantList EngineConnection::InsertRow(const QString& tableName, const QVariantMap& values)

@@ -53,7 +53,9 @@ public:
     bool InTransaction() const { return inTransaction_; }
 
     // Within the open transaction: no other connection changes the table
-    // until it ends, so a value worked out from its rows stays right.
+    // until it ends, so a value worked out from its rows stays right. The
+    // lock is taken with the next statement, in the same step, before it
+    // runs (a lock alone has nothing to guard).
     void LockTable(const QString& table);
 
     // Stores a row of the given column values (the others take their
