@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 
 class EngineConnection;
 
@@ -86,6 +87,10 @@ public:
     void BtnOgrenciAktarMouseDown(Qt::MouseButton button);
     void ExportStudentList();
     void ImportStudentList();
+    // Stores the students of a merge or an import in one transaction. When
+    // the server connection is lost on the way, the server dropped all of
+    // them: the students page reads again what the database holds.
+    void StoreStudentsTogether(const std::function<void()>& work);
 
     // Certificates and lists: the template list of the report folder and
     // the students the output commands print (selected on the lists page).

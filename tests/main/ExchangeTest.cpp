@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "OpenedFiles.h"
 #include "Peers.h"
+#include "ServerQuery.h"
 
 #include "platform/controls/Application.h"
 #include "platform/controls/FileDialogFilter.h"
@@ -696,6 +697,57 @@ TEST_P(Exchange, LongCommandsKeepTheirDataWhileTheWindowIsUsed)
             QCoreApplication::processEvents();
             EXPECT_EQ(form->isVisible(), stop != TModalResult::mrYes) << "closed once the command stopped";
         }
+    }
+}
+
+// A merge or an import that loses the server connection half way has
+// stored nothing (the server rolled its transaction back): it says so, and
+// the students page shows what the database holds, not the lost students.
+TEST_P(Exchange, ABatchThatLosesTheServerShowsNoStudentItDidNotStore)
+{
+    if (!Remote())
+        GTEST_SKIP() << "local data has no server connection to lose";
+    const auto server = RequireTestServer();
+    ASSERT_TRUE(server);
+    const int Count = 400;
+    const struct {
+        const char* name;
+        std::function<QString()> file;
+        QWidget* button;
+    } commands[] = {
+        {"transfer merge", [&] { return WriteTransferFile(folder, *form->QueryOgrenciler, Count); }, form->BtnDataAktar},
+        {"list import", [&] { return WriteStudentList(folder, Count); }, form->BtnOgrenciAktar},
+    };
+    const ServerQuery admin(*server, module->DBEngine1->ServerDatabase);
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        const auto choose = Choose(command.file());
+        const TMessageDlgHookScope yes([](const TMessageDlgRequest&) { return TModalResult::mrYes; });
+        TEDBQuery& students = *form->QueryOgrenciler;
+        ASSERT_EQ(students.RecordCount(), 0);
+        int shownAtLoss = -1;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (students.RecordCount() < 10)
+                return;
+            user.stop();
+            shownAtLoss = students.RecordCount();
+            EndServerProcess(module->DBDataDir->Connection(), admin);
+        });
+        user.start(0);
+        QString shown;
+        try {
+            QTest::mouseClick(command.button, Qt::LeftButton);
+        } catch (const Exception& error) {
+            shown = error.Message();  // what the program's error handler shows
+        }
+        ASSERT_GT(shownAtLoss, 0) << "the connection was ended while the command ran";
+        EXPECT_TRUE(shown.contains(QStringLiteral("bu işlemdeki değişiklikler saklanmadı"))) << shown.toStdString();
+        EXPECT_EQ(students.RecordCount(), 0) << "the students the server dropped are not shown";
+        EXPECT_EQ(students.State(), TDataSetState::dsBrowse);
+        EXPECT_TRUE(Stored().empty());
+        EXPECT_TRUE(students.Active()) << "read again on a connection made anew";
+        EXPECT_TRUE(command.button->isEnabled()) << "the commands are back";
     }
 }
 

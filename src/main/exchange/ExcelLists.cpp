@@ -7,7 +7,6 @@
 
 #include "components/DateDir.h"
 #include "components/LibTarvik.h"
-#include "db/fEdbModule.h"
 #include "db/fGeneller.h"
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
@@ -178,7 +177,7 @@ void TAnaForm::ImportStudentList()
     TStoredStudents stored;
     // One commit for the whole list; a failing or stopped import still keeps
     // the rows before it.
-    EdbModule->DBDataDir->Connection().InBatchDo([&] {
+    StoreStudentsTogether([&] {
         const TControlsPause quiet(students);  // the controls show the outcome once
         busy.Run([&] {
             for (int row = nextRow(1); !emptyKey(row); row = nextRow(row)) {

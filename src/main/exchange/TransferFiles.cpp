@@ -124,7 +124,7 @@ void TAnaForm::BtnDataAktarClick()
         TField& belgeNo = QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo"));
         // One commit for the whole file; a failing or stopped merge still
         // keeps the students before it.
-        EdbModule->DBDataDir->Connection().InBatchDo([&] {
+        StoreStudentsTogether([&] {
             const TControlsPause quiet(*QueryOgrenciler);
             busy.Run([&] {
                 for (TPacketRow row; records.Next(row);) {
