@@ -65,6 +65,9 @@ public:
     int FormHeight() const;
     void SetFormHeight(int height);
     int UserCount() const;
+    // What the last action did: after AddOrDelUserPass returned true,
+    // pwdAddEdit (a password saved) or pwdDelete (a user deleted).
+    TPasswordActionType LastAction() const { return ActionType; }
 
     std::function<void(TUserPass&, bool&)> AfterExecute;
     std::function<void(TUserPass&, TPasswordActionType&)> BeforeExecute;

@@ -241,10 +241,10 @@ void TEdbModule::DatabaseList(QStringList& list, const QString& rootDB)
     QueryMD->Close();
 }
 
-void TEdbModule::DatabaseDelete(const QString& dbName, bool keepData)
+int TEdbModule::DatabaseDelete(const QString& dbName, bool keepData)
 {
     if (dbName.isEmpty())
-        return;
+        return 0;
     // The database and those of its nested folders. The prefix is compared
     // as it is: a LIKE pattern would take "_" in a folder name as a wildcard.
     const QString nested = dbName + DbNameSeparator;
@@ -264,6 +264,7 @@ void TEdbModule::DatabaseDelete(const QString& dbName, bool keepData)
         QueryMD->SetSQL(sql);
         QueryMD->ExecSQL();
     }
+    return static_cast<int>(names.size());
 }
 
 void TEdbModule::DbTablesList(TEDBDatabase& dbX, QStringList& list)

@@ -78,7 +78,9 @@ public:
 
     bool DatabaseExists(const QString& dbase);
     void DatabaseCreate(TEDBDatabase& dbX, const QString& dbDir);
-    void DatabaseDelete(const QString& dbName, bool keepData);
+    // Returns how many databases it dropped (the one named and those of its
+    // nested folders).
+    int DatabaseDelete(const QString& dbName, bool keepData);
     void DatabaseList(QStringList& list, const QString& rootDB);
     void DbTablesList(TEDBDatabase& dbX, QStringList& list);
     // `eachTable` runs before each table: a long command shows its progress there.

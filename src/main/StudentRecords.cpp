@@ -1,7 +1,9 @@
 // The students query's events and the student page's commands: numbering,
-// deleting with the photo, copy and paste of the right column, showing a
-// typed identity number, the record search and the distinct-value lists.
+// the identity number's check, deleting with the photo, copy and paste of
+// the right column, showing a typed identity number, the record search and
+// the distinct-value lists.
 
+#include "KimlikNo.h"
 #include "fAnaForm.h"
 
 #include "components/LibTarvik.h"
@@ -15,6 +17,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -58,6 +61,7 @@ void TAnaForm::ConnectStudentRecords()
     QueryResimler->BeforeInsertRow = [this](EngineConnection& connection, QVariantMap& values) {
         QueryResimlerInsertRow(connection, values);
     };
+    QueryOgrenciler->BeforePost = [this](TDataSet&) { QueryOgrencilerBeforePost(); };
     QueryOgrenciler->AfterPost = [this](TDataSet&) { QueryOgrencilerAfterPost(); };
     QueryOgrenciler->BeforeCancel = [this](TDataSet&) { QueryOgrencilerBeforeCancel(); };
     QueryOgrenciler->BeforeDelete = [this](TDataSet&) { QueryOgrencilerBeforeDelete(); };
@@ -65,6 +69,16 @@ void TAnaForm::ConnectStudentRecords()
 
     connect(BtnKopyala, &QPushButton::clicked, this, &TAnaForm::BtnKopyalaClick);
     connect(BtnYapistir, &QPushButton::clicked, this, &TAnaForm::BtnYapistirClick);
+    // A change of the identity edit's text that the edit takes as the
+    // user's (typed, pasted, set by assistive technology).
+    connect(DBEdit1, &QLineEdit::textChanged, this, [this] {
+        if (DBEdit1->Modified())
+            typedKimlikNo_ = DBEdit1->text().trimmed();
+    });
+    connect(DataOgrenciler, &TDataSource::StateChange, this, [this] {
+        if (QueryOgrenciler->State() != TDataSetState::dsEdit && QueryOgrenciler->State() != TDataSetState::dsInsert)
+            typedKimlikNo_.reset();
+    });
     connect(BtnKayitGoster, &QPushButton::clicked, this, &TAnaForm::BtnKayitGosterClick);
     connect(DBEdit1, &QLineEdit::returnPressed, this, &TAnaForm::BtnKayitGosterClick);
     connect(BtnArama, &QPushButton::clicked, this, &TAnaForm::BtnAramaClick);
@@ -141,6 +155,45 @@ void TAnaForm::QueryResimlerInsertRow(EngineConnection& connection, const QVaria
                         QStringLiteral("Öğrencinin fotoğrafı bu arada başka bir kullanıcı tarafından kaydedilmiş."));
 }
 
+bool TAnaForm::KimlikNoChanged() const
+{
+    const TField& field = QueryOgrenciler->FieldByName(QStringLiteral("KimlikNo"));
+    if (QueryOgrenciler->State() == TDataSetState::dsInsert)
+        return !field.IsNull();
+    return field.Value() != QueryOgrenciler->RecordValue(QueryOgrenciler->RecNo() - 1, field.Index());
+}
+
+// A number the clerk typed that is no valid identity number is stored only
+// when the clerk says so: foreigners' numbers need not follow the rule. An
+// empty number is no typing mistake, and a number stored before was
+// answered for then. Numbers the program stores (the exchange commands
+// take what their files hold and count such numbers in what they say at the
+// end) are not asked about.
+void TAnaForm::QueryOgrencilerBeforePost()
+{
+    if (!typedKimlikNo_ || !KimlikNoChanged())
+        return;
+    const TField& field = QueryOgrenciler->FieldByName(QStringLiteral("KimlikNo"));
+    // The number as typed: a leading 0 is no part of the number stored.
+    const QString number = typedKimlikNo_->toLongLong() == field.AsLargeInt() ? *typedKimlikNo_ : field.AsString();
+    const QString problem = KimlikNo::Problem(number);
+    if (problem.isEmpty())
+        return;
+    if (MessageDlg(this, QStringLiteral("Dikkat"),
+                   QStringLiteral("%1 %2 geçerli bir T.C. kimlik numarası değil: %3.\r"
+                                  "Yabancı uyruklu öğrencilerin numarası böyle olabilir.\r\r"
+                                  "Kayıt bu numarayla kaydedilsin mi?")
+                       .arg(field.DisplayLabel(), number, problem),
+                   TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo)
+        == TModalResult::mrYes)
+        return;
+    // The record stays in edit for the number to be corrected where it is typed.
+    PageControl1->setCurrentWidget(TabOgrenciBilgileri);
+    DBEdit1->setFocus();
+    DBEdit1->selectAll();
+    throw EAbort();
+}
+
 void TAnaForm::QueryOgrencilerAfterPost()
 {
     if (QueryResimler->Modified())
@@ -171,6 +224,8 @@ void TAnaForm::BtnKopyalaClick()
     for (std::size_t i = 0; i < CopiedColumns.size(); ++i)
         CopyBuffer[i] = QueryOgrenciler->FieldByName(CopiedColumns[i]).Value();
     BtnYapistir->setEnabled(true);
+    // The buttons are pictures: the user sees here what was taken.
+    ShowOutcome(QStringLiteral("Okul, belge ve meslek bilgileri kopyalandı."));
 }
 
 void TAnaForm::BtnYapistirClick()
@@ -202,9 +257,12 @@ void TAnaForm::BtnKayitGosterClick()
     if (!QueryOgrenciler->Active() || !KimlikNoTyped())
         return;
     bool ok = false;
-    const qlonglong number = DBEdit1->text().trimmed().toLongLong(&ok);
+    const QString typed = DBEdit1->text().trimmed();
+    const qlonglong number = typed.toLongLong(&ok);
     QueryOgrenciler->Cancel();
-    QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), ok ? number : 0);
+    // Found, the page shows the student; not found, it would stay as it was without a word.
+    if (!QueryOgrenciler->Locate(QStringLiteral("KimlikNo"), ok ? number : 0))
+        ShowOutcome(QStringLiteral("T.C.Kimlik No \"%1\" olan öğrenci bulunamadı.").arg(typed));
 }
 
 void TAnaForm::BtnAramaClick()

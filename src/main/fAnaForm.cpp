@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -409,11 +410,25 @@ void TAnaForm::DateDir2AfterExecute()
     // Deleting the open database closes its data.
     if ((answer != TModalResult::mrYes && answer != TModalResult::mrNo) || !SettleTypedRecords())
         return;
-    EdbModule->DatabaseDelete(fEdbModule::DbNamePrefix + fEdbModule::DbNameSeparator + DateDir2->DataDir(),
-                              answer == TModalResult::mrYes);
+    const bool keepData = answer == TModalResult::mrYes;
+    const QString name = DateDir2->DataDir();
+    if (EdbModule->DatabaseDelete(fEdbModule::DbNamePrefix + fEdbModule::DbNameSeparator + name, keepData) == 0)
+        ShowOutcome(QStringLiteral("\"%1\" adında bir veritabanı yok; hiçbir şey silinmedi.").arg(name));
+    else if (keepData)
+        ShowOutcome(QStringLiteral("\"%1\" veritabanı silindi; verilerinin dosyaları klasöründe duruyor.").arg(name));
+    else
+        ShowOutcome(QStringLiteral("\"%1\" veritabanı verileriyle birlikte silindi.").arg(name));
 }
 
-void TAnaForm::BtnPasswordClick() { PassChecker1->AddOrDelUserPass(); }
+void TAnaForm::BtnPasswordClick()
+{
+    if (!PassChecker1->AddOrDelUserPass())
+        return;
+    const QString user = PassChecker1->EditUsername()->currentText();
+    ShowOutcome(PassChecker1->LastAction() == TPasswordActionType::pwdDelete
+                    ? QStringLiteral("\"%1\" kullanıcısı silindi.").arg(user)
+                    : QStringLiteral("\"%1\" kullanıcısının şifresi kaydedildi.").arg(user));
+}
 
 void TAnaForm::BtnDbSettingsClick()
 {
@@ -426,6 +441,7 @@ void TAnaForm::BtnDbSettingsClick()
     EdbModule->UpdateDatabaseSettings();
     DateDir1->SetIsLocalDatabase(EdbModule->DBSession1->SessionType == TEDBSession::stLocal);
     CheckLocalDbList->setChecked(DateDir1->IsLocalDatabase());
+    ShowOutcome(QStringLiteral("Veritabanı ayarları kaydedildi."));
     if (wasOpen)
         DateDir1->Execute(false);
 }

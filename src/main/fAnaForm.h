@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class EngineConnection;
 
@@ -226,6 +227,9 @@ private:
     void QueryOgrencilerInsertRow(EngineConnection& connection, QVariantMap& values);
     void QueryOgrencilerDeleteRow(EngineConnection& connection, const QVariantMap& original);
     void QueryResimlerInsertRow(EngineConnection& connection, const QVariantMap& values);
+    // Whether the record's identity number differs from the one stored.
+    bool KimlikNoChanged() const;
+    void QueryOgrencilerBeforePost();
     void QueryOgrencilerAfterPost();
     void QueryOgrencilerBeforeCancel();
     void QueryOgrencilerBeforeDelete();
@@ -248,6 +252,9 @@ private:
     friend class TLongCommand;
     TLongCommand* longCommand_ = nullptr;  // the command whose loop runs now
     bool shown_ = false;
+    // What the user last typed into the identity edit since the record went
+    // into edit; nothing when the user has not changed it.
+    std::optional<QString> typedKimlikNo_;
     int LastBelgeNo = 0;
     // OkulunAdi, BelgeSeriNo, BelgeTarihi, MeslekAlani, MeslekDali, VermeNedeni, DuzenTarihi.
     std::array<QVariant, 7> CopyBuffer;

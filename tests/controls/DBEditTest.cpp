@@ -2,6 +2,8 @@
 #include "ScriptedMessages.h"
 #include "platform/controls/DBEdit.h"
 
+#include <QClipboard>
+
 namespace {
 
 class DBEditTest : public ControlFixture {
@@ -28,14 +30,12 @@ TEST_F(DBEditTest, ShowsTheFieldOfTheCurrentRecord)
 {
     TDBEdit* edit = EditOn("Adi");
     EXPECT_EQ(edit->text(), "Ali");
-    EXPECT_EQ(edit->maxLength(), 10) << "the string field's size";
     EXPECT_EQ(edit->accessibleName(), "Adi");
     EXPECT_TRUE(edit->isReadOnly()) << "outside edit the text cannot change";
     data.Next();
     EXPECT_EQ(edit->text(), QStringLiteral("Ayşe"));
     edit->SetDataField("No");
     EXPECT_EQ(edit->text(), "2");
-    EXPECT_EQ(edit->maxLength(), 32767) << "no limit for a number";
     data.Close();
     EXPECT_EQ(edit->text(), "");
     data.Open();
@@ -121,4 +121,31 @@ TEST_F(DBEditTest, RefusedTextIsReportedAndTheFocusComesBack)
     QApplication::processEvents();
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->text(), "1a") << "kept for the user to correct";
+}
+
+// Typing stops at the field's size; a longer text pasted whole is kept whole
+// and refused, naming the field, when it is written: never cut short.
+TEST_F(DBEditTest, TypingStopsAtTheSizeAndALongerPasteIsRefusedNotCut)
+{
+    ScriptedMessages messages;
+    TDBEdit* edit = EditOn("Adi");  // 10 characters
+    Append(edit, "123456789");
+    EXPECT_EQ(edit->text(), "Ali1234567") << "the keys that found no room are refused";
+    Leave();
+    EXPECT_EQ(FieldNamed("Adi").AsString(), "Ali1234567");
+    EXPECT_TRUE(messages.asked.empty());
+
+    const QString pasted = QStringLiteral("Abdurrahmanoğlu");
+    QApplication::clipboard()->setText(pasted);
+    Enter(edit);
+    PressKey(edit, Qt::Key_A, Qt::ControlModifier);
+    PressKey(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), pasted) << "the paste comes in whole";
+    Leave();
+    ASSERT_EQ(messages.asked.size(), 1u);
+    EXPECT_EQ(messages.asked[0].Text, QStringLiteral("'Adi' alanına en çok 10 karakter yazılabilir (yazılan: 15)."));
+    EXPECT_EQ(FieldNamed("Adi").AsString(), "Ali1234567") << "nothing of the paste was stored";
+    QApplication::processEvents();
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->text(), pasted) << "kept for the user to shorten";
 }

@@ -167,7 +167,6 @@ TEST_P(DemoForm, GraduatesAreAddedEditedAndDeletedThroughTheNavigator)
     ASSERT_TRUE(form.query->CanModify());
     EXPECT_EQ(form.name->text(), "Ali");
     EXPECT_EQ(form.area->currentText(), QStringLiteral("Bilişim Teknolojileri"));
-    EXPECT_EQ(form.name->maxLength(), 20);
 
     // Append, type, post.
     Press(form, nbInsert);

@@ -216,6 +216,7 @@ TEST(DataSet, FieldsConvertAndRefuse)
         {&name, QStringLiteral("Onbir harfli")},  // 12 characters into 10
         {&no, QStringLiteral("12a")},
         {&no, 5'000'000'000LL},
+        {&no, 41.6},  // a workbook's number with a fraction is not rounded
         {&date, QStringLiteral("31.02.2023")},
     };
     for (const auto& r : refused) {
@@ -231,6 +232,8 @@ TEST(DataSet, FieldsConvertAndRefuse)
     }
     no.SetAsString(" 42 ");
     EXPECT_EQ(no.Value(), QVariant(42));
+    no.SetValue(43.0);
+    EXPECT_EQ(no.Value(), QVariant(43));
     name.SetValue(QStringLiteral("Onluk harf"));
     EXPECT_EQ(name.AsString(), QStringLiteral("Onluk harf"));
 }

@@ -43,6 +43,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QToolBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
@@ -967,28 +968,28 @@ TEST_P(PhotoPage, ANewStudentShowsNoPhotoAndKeepsTheOneChosenForIt)
     const QByteArray c = PhotoFile("c.jpg", {36, 48});
 
     ClickNavigator(TNavigateBtn::nbInsert);
-    TypeIdentity("11111111111");
+    TypeIdentity("11111111110");
     ChoosePhoto(folder.Path("a.jpg"));
     ClickNavigator(TNavigateBtn::nbPost);
-    ASSERT_EQ(StoredPhotos(), (TStoredPhotos{{11111111111LL, "a.jpg"}}));
+    ASSERT_EQ(StoredPhotos(), (TStoredPhotos{{11111111110LL, "a.jpg"}}));
 
     ClickNavigator(TNavigateBtn::nbInsert);
     EXPECT_TRUE(form->Resim->Picture().Empty()) << "the new student shows no photo";
     EXPECT_EQ(form->LabelPicInfo->text(), "0 x 0 Piksel");
-    TypeIdentity("22222222222");
+    TypeIdentity("22222222220");
     ChoosePhoto(folder.Path("b.jpg"));
     EXPECT_EQ(form->QueryOgrenciler->State(), TDataSetState::dsInsert) << "the student is stored only by the user";
     EXPECT_EQ(form->LabelPicInfo->text(), "32 x 44 Piksel");
     ClickNavigator(TNavigateBtn::nbPost);
-    EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111111LL, "a.jpg"}, {22222222222LL, "b.jpg"}}));
+    EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111110LL, "a.jpg"}, {22222222220LL, "b.jpg"}}));
 
     // A new student given up takes its photo along; the others keep theirs.
     ClickNavigator(TNavigateBtn::nbInsert);
-    TypeIdentity("33333333333");
+    TypeIdentity("33333333330");
     ChoosePhoto(folder.Path("c.jpg"));
     ClickNavigator(TNavigateBtn::nbCancel);
     EXPECT_EQ(StoredStudents(), 2);
-    EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111111LL, "a.jpg"}, {22222222222LL, "b.jpg"}}));
+    EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111110LL, "a.jpg"}, {22222222220LL, "b.jpg"}}));
     EXPECT_EQ(form->Resim->Picture().Data, b) << "back on the last student, with its photo";
 
     // On a stored student a photo goes with the student's own save or cancel.
@@ -999,11 +1000,11 @@ TEST_P(PhotoPage, ANewStudentShowsNoPhotoAndKeepsTheOneChosenForIt)
     ClickNavigator(TNavigateBtn::nbFirst);
     ChoosePhoto(folder.Path("c.jpg"));
     ClickNavigator(TNavigateBtn::nbPost);
-    EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111111LL, "c.jpg"}, {22222222222LL, "b.jpg"}}));
+    EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111110LL, "c.jpg"}, {22222222220LL, "b.jpg"}}));
     // Moving on stores the student, and so its new photo, as a save does.
     ChoosePhoto(folder.Path("a.jpg"));
     ClickNavigator(TNavigateBtn::nbNext);
-    EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111111LL, "a.jpg"}, {22222222222LL, "b.jpg"}}));
+    EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111110LL, "a.jpg"}, {22222222220LL, "b.jpg"}}));
     EXPECT_EQ(StoredStudents(), 2);
 }
 
@@ -1013,7 +1014,7 @@ TEST_P(PhotoPage, AFileThatIsNoPictureKeepsTheEarlierPhoto)
     folder.Write("notlar.jpg", "Bu bir resim değil.");
     folder.Write("bozuk.jpg", a.left(a.size() / 3).replace(20, 400, QByteArray(400, 'x')));
     ClickNavigator(TNavigateBtn::nbInsert);
-    TypeIdentity("11111111111");
+    TypeIdentity("11111111110");
     ChoosePhoto(folder.Path("a.jpg"));
     ClickNavigator(TNavigateBtn::nbPost);
 
@@ -1031,7 +1032,7 @@ TEST_P(PhotoPage, AFileThatIsNoPictureKeepsTheEarlierPhoto)
         EXPECT_EQ(form->QueryResimler->State(), TDataSetState::dsBrowse);
         EXPECT_EQ(form->Resim->Picture().Data, a);
         EXPECT_EQ(form->LabelPicInfo->text(), "30 x 40 Piksel");
-        EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111111LL, "a.jpg"}}));
+        EXPECT_EQ(StoredPhotos(), (TStoredPhotos{{11111111110LL, "a.jpg"}}));
     }
 }
 
@@ -1042,7 +1043,7 @@ TEST_P(PhotoPage, SavedBitmapsOfAGraphicFieldAreBitmapFiles)
     qToLittleEndian<quint32>(static_cast<quint32>(bitmap.size()), header.data() + 4);
 
     ClickNavigator(TNavigateBtn::nbInsert);
-    TypeIdentity("11111111111");
+    TypeIdentity("11111111110");
     ClickNavigator(TNavigateBtn::nbPost);
     form->QueryResimler->Edit();
     form->QueryResimler->FieldByName("Resim").SetAsBytes(header + bitmap);
@@ -1052,13 +1053,14 @@ TEST_P(PhotoPage, SavedBitmapsOfAGraphicFieldAreBitmapFiles)
     const QString dataFolder = form->DateDir1->DataPath();
     QDir().mkpath(dataFolder);
     QTest::keyClick(form->Resim, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(TestFolder::ReadFile(dataFolder + "11111111111.bmp"), bitmap) << "Ctrl+S";
-    QFile::remove(dataFolder + "11111111111.bmp");
+    EXPECT_EQ(TestFolder::ReadFile(dataFolder + "11111111110.bmp"), bitmap) << "Ctrl+S";
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Resim kaydedildi: " + QDir::toNativeSeparators(dataFolder + "11111111110.bmp"));
+    QFile::remove(dataFolder + "11111111110.bmp");
 
     const TMessageDlgHookScope yes([](const TMessageDlgRequest&) { return TModalResult::mrYes; });
     QTest::mouseClick(form->BtnResimAktar, Qt::RightButton);
-    EXPECT_EQ(TestFolder::ReadFile(dataFolder + "11111111111.bmp"), bitmap) << "the export";
-    EXPECT_EQ(QImage(dataFolder + "11111111111.bmp").size(), QSize(24, 16));
+    EXPECT_EQ(TestFolder::ReadFile(dataFolder + "11111111110.bmp"), bitmap) << "the export";
+    EXPECT_EQ(QImage(dataFolder + "11111111110.bmp").size(), QSize(24, 16));
 }
 
 TEST_P(MainWindow, CtrlSOnThePictureBeforeAnyDataDoesNothing)
@@ -1080,6 +1082,7 @@ TEST_P(PhotoPage, CtrlSOnAStudentWithoutIdentityNumberWritesNothing)
     QTest::keyClick(form->Resim, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(QDir(dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before)
         << "a student without an identity number has no file name";
+    EXPECT_EQ(form->statusBar()->currentMessage(), QStringLiteral("Resim kaydedilmedi: dosya adı olacak T.C.Kimlik No yok."));
 }
 
 TEST_P(MainWindow, ShowRecordLooksUpTheTypedNumberAndNeverStoresIt)
@@ -1303,4 +1306,196 @@ TEST_P(MainWindow, ALostServerConnectionIsReportedAndSavingAgainWorks)
     const EngineResult rows = module->DBDataDir->Connection().Execute("SELECT Adi FROM OgrenciBilgileri");
     ASSERT_EQ(rows.Rows.size(), 1u);
     EXPECT_EQ(rows.Rows[0][0].toString(), QStringLiteral("Ali Can"));
+}
+
+// The clerk types an identity number and stores the student with the
+// navigator: a number that fails the national identity number's check is
+// asked about ("Evet" stores it as typed, for foreigners' numbers; "Hayır"
+// keeps the record in edit with the focus on the number), a valid one is
+// not, and no typed number is ever cut or changed without a word.
+TEST_P(MainWindow, ATypedIdentityNumberThatFailsItsCheckIsStoredOnlyWhenTheClerkSaysSo)
+{
+    Open("2024");
+    TEDBQuery& students = *form->QueryOgrenciler;
+    std::vector<TMessageDlgRequest> asked;
+    std::deque<TModalResult> answers;
+    const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
+        asked.push_back(request);
+        const TModalResult answer = answers.empty() ? TModalResult::mrNone : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    });
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto storedNumbers = [&] {
+        std::vector<qlonglong> numbers;
+        for (const QVariantList& row :
+             module->DBDataDir->Connection().Execute("SELECT KimlikNo FROM OgrenciBilgileri ORDER BY KayitNo").Rows)
+            numbers.push_back(row[0].toLongLong());
+        return numbers;
+    };
+    const auto post = [&] {
+        try {
+            QTest::mouseClick(form->DBNavigator1->Button(TNavigateBtn::nbPost), Qt::LeftButton);
+        } catch (const EAbort&) {
+            // "Hayır": the silent stop, which the program's error handler drops
+        }
+    };
+    const struct {
+        const char* typed;
+        QString problem;  // empty: a valid number, nothing asked
+        qlonglong stored;
+    } cases[] = {
+        {"12345678950", {}, 12345678950LL},
+        {"12345678951", QStringLiteral("son iki hanesi (denetim haneleri) tutmuyor"), 12345678951LL},
+        {"10000000079", QStringLiteral("son iki hanesi (denetim haneleri) tutmuyor"), 10000000079LL},
+        {"1234567895", QStringLiteral("11 haneli olmalı; yazılan 10 haneli"), 1234567895LL},
+        {"123456789501", QStringLiteral("11 haneli olmalı; yazılan 12 haneli"), 123456789501LL},
+        {"01234567895", QStringLiteral("ilk hanesi 0 olamaz"), 1234567895LL},
+        {"+12345678950", QStringLiteral("yalnız rakamlardan oluşmalı"), 12345678950LL},
+    };
+    std::vector<qlonglong> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        asked.clear();
+        QTest::mouseClick(form->DBNavigator1->Button(TNavigateBtn::nbInsert), Qt::LeftButton);
+        QTest::mouseClick(form->DBEdit1, Qt::LeftButton);
+        QTest::keyClicks(form->DBEdit1, QString::fromLatin1(c.typed));
+        if (!c.problem.isEmpty()) {
+            answers = {TModalResult::mrNo};
+            post();
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].Caption, QStringLiteral("Dikkat"));
+            EXPECT_EQ(asked[0].Text, QStringLiteral("T.C.Kimlik No %1 geçerli bir T.C. kimlik numarası değil: %2.\n"
+                                                    "Yabancı uyruklu öğrencilerin numarası böyle olabilir.\n\n"
+                                                    "Kayıt bu numarayla kaydedilsin mi?")
+                                         .arg(QString::fromLatin1(c.typed), c.problem));
+            EXPECT_EQ(asked[0].Buttons, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo);
+            EXPECT_EQ(students.State(), TDataSetState::dsInsert) << "Hayır keeps the record in edit";
+            QApplication::processEvents();
+            EXPECT_TRUE(form->DBEdit1->hasFocus()) << "on the number, to correct it";
+            EXPECT_EQ(storedNumbers(), expected) << "nothing stored";
+            answers = {TModalResult::mrYes};
+        }
+        post();
+        EXPECT_EQ(asked.size(), c.problem.isEmpty() ? 0u : 2u);
+        EXPECT_EQ(students.State(), TDataSetState::dsBrowse);
+        expected.push_back(c.stored);
+        EXPECT_EQ(storedNumbers(), expected) << "stored as typed, whole";
+    }
+
+    // Letters are no number: the field refuses them, naming itself, and the text stays.
+    asked.clear();
+    QTest::mouseClick(form->DBNavigator1->Button(TNavigateBtn::nbInsert), Qt::LeftButton);
+    QTest::mouseClick(form->DBEdit1, Qt::LeftButton);
+    QTest::keyClicks(form->DBEdit1, "1234567895O");
+    QString refused;
+    try {
+        QTest::mouseClick(form->DBNavigator1->Button(TNavigateBtn::nbPost), Qt::LeftButton);
+    } catch (const Exception& error) {
+        refused = error.Message();
+    }
+    EXPECT_EQ(refused, QStringLiteral("'1234567895O' T.C.Kimlik No alanı için geçerli bir tam sayı değil."));
+    EXPECT_EQ(form->DBEdit1->text(), "1234567895O");
+    EXPECT_EQ(storedNumbers(), expected);
+    students.Cancel();
+
+    // Another change of a student whose number was answered for asks nothing again.
+    asked.clear();
+    students.Locate("KimlikNo", 12345678951LL);
+    QTest::mouseClick(form->DBComboOkullar->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(form->DBComboOkullar->lineEdit(), "Fen Lisesi");
+    post();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(students.State(), TDataSetState::dsBrowse);
+}
+
+// Commands whose outcome the window does not show say it in the status bar.
+TEST_P(MainWindow, CommandsSayWhatTheyDidWhereTheWindowDoesNotShowIt)
+{
+    Open("2024");
+    AddStudent({{"KimlikNo", 12345678950LL}, {"Adi", "Ali"}});
+    std::deque<TModalResult> answers;
+    const TMessageDlgHookScope messages([&](const TMessageDlgRequest&) {
+        const TModalResult answer = answers.empty() ? TModalResult::mrNone : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    });
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto said = [&] { return form->statusBar()->currentMessage(); };
+
+    QTest::mouseClick(form->BtnKopyala, Qt::LeftButton);
+    EXPECT_EQ(said(), QStringLiteral("Okul, belge ve meslek bilgileri kopyalandı."));
+
+    QTest::mouseClick(form->DBEdit1, Qt::LeftButton);
+    QTest::keyClick(form->DBEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->DBEdit1, "99999999999");
+    QTest::mouseClick(form->BtnKayitGoster, Qt::LeftButton);
+    EXPECT_EQ(said(), QStringLiteral("T.C.Kimlik No \"99999999999\" olan öğrenci bulunamadı."));
+    EXPECT_EQ(form->QueryOgrenciler->FieldByName("Adi").AsString(), "Ali");
+
+    TPassChecker& checker = *form->PassChecker1;
+    WhenShown(checker.Form(), [&] {
+        checker.EditUsername()->setEditText("Ayla");
+        checker.EditNewPass()->setText("gizli");
+        checker.ButtonOk()->click();
+    });
+    QTest::mouseClick(form->BtnPassword, Qt::LeftButton);
+    EXPECT_EQ(said(), QStringLiteral("\"Ayla\" kullanıcısının şifresi kaydedildi."));
+    WhenShown(checker.Form(), [&] {
+        checker.EditUsername()->setEditText("Ayla");
+        checker.EditCurPass()->setText("gizli");
+        checker.ButtonOk()->click();
+        checker.ButtonDelete()->click();
+    });
+    QTest::mouseClick(form->BtnPassword, Qt::LeftButton);
+    EXPECT_EQ(said(), QStringLiteral("\"Ayla\" kullanıcısı silindi."));
+    WhenShown(checker.Form(), [&] { checker.ButtonCancel()->click(); });
+    form->statusBar()->clearMessage();
+    QTest::mouseClick(form->BtnPassword, Qt::LeftButton);
+    EXPECT_EQ(said(), QString()) << "a cancelled dialog did nothing";
+
+    auto* settingsOpened = new QTimer(form.get());
+    QObject::connect(settingsOpened, &QTimer::timeout, form.get(), [&, settingsOpened] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()
+                && dialog->windowTitle().startsWith(QStringLiteral("Veritabanı Ayarı"))) {
+                settingsOpened->stop();
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (button->text() == QStringLiteral("Kaydet"))
+                        button->click();
+                }
+            }
+        }
+    });
+    settingsOpened->start(5);
+    QTest::mouseClick(form->BtnDbSettings, Qt::LeftButton);
+    EXPECT_EQ(said(), QStringLiteral("Veritabanı ayarları kaydedildi."));
+
+    // "Verileri korunsun mu?": Evet keeps the files, Hayır deletes them too.
+    Open("2025");
+    Open("2026");
+    const struct {
+        const char* name;
+        TModalResult answer;
+        QString said;
+    } deletes[] = {
+        {"2024", TModalResult::mrYes, QStringLiteral("\"2024\" veritabanı silindi; verilerinin dosyaları klasöründe duruyor.")},
+        {"2025", TModalResult::mrNo, QStringLiteral("\"2025\" veritabanı verileriyle birlikte silindi.")},
+        {"Yok", TModalResult::mrNo, QStringLiteral("\"Yok\" adında bir veritabanı yok; hiçbir şey silinmedi.")},
+    };
+    for (const auto& d : deletes) {
+        SCOPED_TRACE(d.name);
+        answers = {d.answer};
+        WhenShown(form->DateDir2->Form(), [&] {
+            form->DateDir2->EditDataDir()->setEditText(QString::fromLatin1(d.name));
+            form->DateDir2->ButtonOk()->click();
+        });
+        form->BtnDeleteDBClick();
+        EXPECT_EQ(said(), d.said);
+        EXPECT_FALSE(module->DatabaseExists(TEdbModule::CatalogName(QString::fromLatin1(d.name))));
+    }
 }

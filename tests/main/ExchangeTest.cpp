@@ -349,8 +349,16 @@ TEST_P(Exchange, BadTransferFilesMergeNothingAndAFailedStudentKeepsThoseBefore)
     }
     packet.SaveToFile(folder.Path("long.cds"));
     const auto choose = Choose(folder.Path("long.cds"));
-    EXPECT_THROW(form->BtnDataAktarClick(), Exception);
-    form->QueryOgrenciler->Cancel();
+    QString refused;
+    try {
+        form->BtnDataAktarClick();
+    } catch (const Exception& error) {
+        refused = error.Message();
+    }
+    EXPECT_EQ(refused, QStringLiteral("Dosyanın 2. kaydı aktarılamadı: 'Adı' alanına en çok 20 karakter yazılabilir (yazılan: 32).\r"
+                                      "Öncekiler: 1 öğrenci aktarıldı, 1 yeni, 0 güncellendi; 1 öğrencinin T.C.Kimlik No'su "
+                                      "geçerli bir kimlik numarası değil."));
+    EXPECT_EQ(form->QueryOgrenciler->State(), TDataSetState::dsBrowse) << "the student that did not fit is dropped";
     const auto merged = Stored();
     ASSERT_EQ(merged.size(), 2u) << "the student before the failing one stays";
     EXPECT_EQ(merged[1][1].toLongLong(), 22222222222LL);
@@ -589,7 +597,7 @@ TEST_P(Exchange, StudentListImportStopsAtABadDateAndReadsNothingFromOtherFiles)
         const auto choose = Choose(file);
         EXPECT_THROW(form->BtnOgrenciAktarMouseDown(Qt::LeftButton), EConvertError);
     }
-    form->QueryOgrenciler->Cancel();
+    EXPECT_EQ(form->QueryOgrenciler->State(), TDataSetState::dsBrowse) << "the half-read row is dropped";
     ASSERT_EQ(Stored().size(), 1u) << "the row before the bad date stays";
     EXPECT_EQ(Stored()[0][1].toLongLong(), 11111111111LL);
 
@@ -597,7 +605,69 @@ TEST_P(Exchange, StudentListImportStopsAtABadDateAndReadsNothingFromOtherFiles)
     const auto choose = Choose(folder.Path("not-a-workbook.xlsx"));
     form->BtnOgrenciAktarMouseDown(Qt::LeftButton);
     EXPECT_EQ(Stored().size(), 1u);
-    EXPECT_EQ(yes.Asked.size(), 2) << "no message besides the question";
+    ASSERT_EQ(yes.Asked.size(), 3) << "the question, then what became of it";
+    EXPECT_EQ(yes.Asked[2], QStringLiteral("\"%1\" bir Excel çalışma kitabı olarak okunamadı.\nHiçbir öğrenci aktarılmadı.")
+                                .arg(folder.Path("not-a-workbook.xlsx")));
+}
+
+// Numbers that fail the identity check are stored as the list holds them
+// (foreigners' numbers need not follow it) and counted in what the import says.
+TEST_P(Exchange, StudentListImportStoresFailingNumbersAndCountsThem)
+{
+    const QString file = WriteList(folder, "liste.xls", {
+        {2, {"Geçerli Bir", 10000000078.0}},
+        {3, {"Denetimi Tutmayan", 10000000001.0}},
+        {4, {"Geçerli İki", 12345678950.0}},
+    });
+    const TAnswers yes(TModalResult::mrYes);
+    const auto choose = Choose(file);
+    QTest::mouseClick(form->BtnOgrenciAktar, Qt::LeftButton);
+    EXPECT_EQ(form->statusBar()->currentMessage(),
+              QStringLiteral("3 öğrenci aktarıldı, 3 yeni, 0 güncellendi; 1 öğrencinin T.C.Kimlik No'su geçerli bir kimlik "
+                             "numarası değil"));
+    std::vector<qlonglong> numbers;
+    for (const QVariantList& row : Stored())
+        numbers.push_back(row[1].toLongLong());
+    EXPECT_EQ(numbers, (std::vector<qlonglong>{10000000001LL, 10000000078LL, 12345678950LL}));
+    EXPECT_EQ(yes.Asked.size(), 1) << "no question per student";
+}
+
+// A value the students table cannot take is never cut or rounded to fit:
+// the import ends naming the row and the field, the rows before it stored.
+TEST_P(Exchange, StudentListImportRefusesValuesThatDoNotFitNamingRowAndField)
+{
+    const struct {
+        const char* what;
+        QVariantList row;
+        QString refused;  // after "Listenin 3. satırı aktarılamadı: "
+    } cases[] = {
+        {"a name longer than its column", {QStringLiteral("Abdurrahmanşahmehmetoğlu Kaya"), 12345678950.0},
+         QStringLiteral("'Adı' alanına en çok 20 karakter yazılabilir (yazılan: 24).")},
+        {"a number with a fraction", {"Kesirli Sayı", 12345678950.5},
+         QStringLiteral("'12345678950.5' T.C.Kimlik No alanı için geçerli bir tam sayı değil.")},
+        {"letters in the number", {"Harfli Sayı", "1234567895O"},
+         QStringLiteral("'1234567895O' T.C.Kimlik No alanı için geçerli bir tam sayı değil.")},
+    };
+    const TAnswers yes(TModalResult::mrYes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = WriteList(folder, "liste.xls", {{2, {"Birinci Kişi", 10000000078.0}}, {3, c.row}});
+        const auto choose = Choose(file);
+        QString refused;
+        try {
+            QTest::mouseClick(form->BtnOgrenciAktar, Qt::LeftButton);
+        } catch (const Exception& error) {
+            refused = error.Message();
+        }
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("Listenin 3. satırı aktarılamadı: ") + c.refused + u'\r'))
+            << refused.toStdString();
+        EXPECT_EQ(form->QueryOgrenciler->State(), TDataSetState::dsBrowse);
+        const auto stored = Stored();
+        ASSERT_EQ(stored.size(), 1u) << "only the row before";
+        EXPECT_EQ(stored[0][1].toLongLong(), 10000000078LL);
+        EXPECT_EQ(stored[0][2].toString(), "Birinci");
+        EXPECT_TRUE(form->BtnOgrenciAktar->isEnabled()) << "the command can be used again";
+    }
 }
 
 namespace {
@@ -810,8 +880,10 @@ TEST_P(Exchange, AMergeCancelledHalfWayKeepsTheFirstHalfCommitted)
     EXPECT_EQ(stored.front()[1].toLongLong(), 10000000001LL);
     EXPECT_EQ(stored.back()[1].toLongLong(), 10000000000LL + storedAtCancel) << "the first ones of the file";
     EXPECT_FALSE(module->DBDataDir->Connection().InTransaction()) << "what it stored is committed";
-    EXPECT_EQ(form->statusBar()->currentMessage(),
-              QStringLiteral("İşlem durduruldu: %1 öğrenci aktarıldı, %1 yeni, 0 güncellendi").arg(storedAtCancel));
+    // Most of the file's numbers fail the identity check: they are counted after this.
+    EXPECT_TRUE(form->statusBar()->currentMessage().startsWith(
+        QStringLiteral("İşlem durduruldu: %1 öğrenci aktarıldı, %1 yeni, 0 güncellendi; ").arg(storedAtCancel)))
+        << form->statusBar()->currentMessage().toStdString();
     EXPECT_EQ(form->findChild<TProgressWindow*>(), nullptr);
     EXPECT_TRUE(form->BtnDataAktar->isEnabled()) << "the commands are back";
     EXPECT_EQ(students.State(), TDataSetState::dsBrowse);
@@ -838,9 +910,10 @@ TEST_P(Exchange, EveryLongCommandSaysWhatItDid)
         {"photo import", {}, [&] { form->ImportPhotoFiles({data + "10000000001.jpg", folder.Path("99999.jpg")}); },
          "1 resim aktarıldı, 1 dosyanın öğrencisi bulunamadı"},
         {"transfer merge", WriteTransferFile(folder, *form->QueryOgrenciler, 3),
-         [&] { QTest::mouseClick(form->BtnDataAktar, Qt::LeftButton); }, "3 öğrenci aktarıldı, 2 yeni, 1 güncellendi"},
+         [&] { QTest::mouseClick(form->BtnDataAktar, Qt::LeftButton); },
+         "3 öğrenci aktarıldı, 2 yeni, 1 güncellendi; 3 öğrencinin T.C.Kimlik No'su geçerli bir kimlik numarası değil"},
         {"list import", WriteStudentList(folder, 4), [&] { QTest::mouseClick(form->BtnOgrenciAktar, Qt::LeftButton); },
-         "4 öğrenci aktarıldı, 1 yeni, 3 güncellendi"},
+         "4 öğrenci aktarıldı, 1 yeni, 3 güncellendi; 4 öğrencinin T.C.Kimlik No'su geçerli bir kimlik numarası değil"},
         {"transfer file", folder.Path("out.cds"), [&] { QTest::mouseClick(form->BtnDataGonder, Qt::LeftButton); },
          "Dosya kaydedildi: " + folder.Path("out.cds") + " (4 öğrenci)"},
         {"csv", folder.Path("out.csv"), [&] { form->BtnSaveToFileClick(); },

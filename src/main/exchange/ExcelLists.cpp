@@ -14,6 +14,7 @@
 #include "platform/text/FormatSettings.h"
 #include "platform/workbook/XLSWorkbook.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 #include <array>
@@ -154,8 +155,13 @@ void TAnaForm::ImportStudentList()
     const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
-    if (workbook.Open(chosen.first()) != 1)
-        workbook.Worksheets().Add();  // an unreadable workbook imports nothing
+    if (workbook.Open(chosen.first()) != 1) {
+        MessageDlg(this, QStringLiteral("Dikkat"),
+                   QStringLiteral("\"%1\" bir Excel çalışma kitabı olarak okunamadı.\rHiçbir öğrenci aktarılmadı.")
+                       .arg(QDir::toNativeSeparators(chosen.first())),
+                   TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
+        return;
+    }
     const TXLSWorksheet& sheet = workbook.Worksheets()[1];
 
     const auto cell = [&sheet](int row, int column) { return sheet.Cells(row, column).Value(); };
@@ -187,24 +193,25 @@ void TAnaForm::ImportStudentList()
                     students.Edit();
                 else
                     students.Append();
-                QString left;
-                QString right;
-                LibTarvik::SplitAtLastChar(CellText(cell(row, 1)), left, right, u' ', true);
-                students.FieldByName("Adi").SetAsString(left);
-                students.FieldByName("Soyadi").SetAsString(right);
-                students.FieldByName("KimlikNo").SetValue(cell(row, 2));
-                students.FieldByName("BabaAdi").SetAsString(CellText(cell(row, 3)));
-                students.FieldByName("AnneAdi").SetAsString(CellText(cell(row, 4)));
-                LibTarvik::SplitAtLastChar(CellText(cell(row, 5)), left, right, u' ', false);
-                const QString date = WithDateDots(right);
-                students.FieldByName("DogumYeri").SetAsString(left);
-                if (!date.isEmpty())
-                    students.FieldByName("DogumTarihi").SetValue(DateOf(StrToDate(date)));
-                LibTarvik::SplitAtLastChar(CellText(cell(row, 6)), left, right, u'/', false);
-                students.FieldByName("MeslekAlani").SetAsString(left);
-                students.FieldByName("MeslekDali").SetAsString(right);
-                students.Post();
-                stored.Count(!known);
+                stored.Store(students, !known, QStringLiteral("Listenin %1. satırı").arg(row), [&] {
+                    QString left;
+                    QString right;
+                    LibTarvik::SplitAtLastChar(CellText(cell(row, 1)), left, right, u' ', true);
+                    students.FieldByName("Adi").SetAsString(left);
+                    students.FieldByName("Soyadi").SetAsString(right);
+                    students.FieldByName("KimlikNo").SetValue(cell(row, 2));
+                    students.FieldByName("BabaAdi").SetAsString(CellText(cell(row, 3)));
+                    students.FieldByName("AnneAdi").SetAsString(CellText(cell(row, 4)));
+                    LibTarvik::SplitAtLastChar(CellText(cell(row, 5)), left, right, u' ', false);
+                    const QString date = WithDateDots(right);
+                    students.FieldByName("DogumYeri").SetAsString(left);
+                    if (!date.isEmpty())
+                        students.FieldByName("DogumTarihi").SetValue(DateOf(StrToDate(date)));
+                    LibTarvik::SplitAtLastChar(CellText(cell(row, 6)), left, right, u'/', false);
+                    students.FieldByName("MeslekAlani").SetAsString(left);
+                    students.FieldByName("MeslekDali").SetAsString(right);
+                    students.Post();
+                });
             }
         });
     });

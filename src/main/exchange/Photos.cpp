@@ -11,11 +11,13 @@
 #include "platform/data/EDBQuery.h"
 #include "platform/text/CodePage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -105,8 +107,16 @@ void TAnaForm::SaveShownPhoto()
     if (!QueryOgrenciler->Active())
         return;  // no data open: no student, no photo
     const QString stem = PhotoFileStem(QueryOgrenciler->FieldByName(QStringLiteral("KimlikNo")));
-    if (!stem.isEmpty())
-        Resim->SaveToFile(DateDir1->DataPath() + stem);
+    if (Resim->Picture().Empty())
+        ShowOutcome(QStringLiteral("Kaydedilecek resim yok."));
+    else if (stem.isEmpty())
+        ShowOutcome(QStringLiteral("Resim kaydedilmedi: dosya adı olacak T.C.Kimlik No yok."));
+    else if (const QString file = DateDir1->DataPath() + stem + TGraphic::Extension(Resim->Picture().Kind);
+             Resim->SaveToFile(file))
+        ShowOutcome(QStringLiteral("Resim kaydedildi: %1").arg(QDir::toNativeSeparators(file)));
+    else
+        MessageDlg(this, QStringLiteral("Dikkat"), QStringLiteral("Resim \"%1\" dosyasına yazılamadı.").arg(QDir::toNativeSeparators(file)),
+                   TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
 }
 
 QString TAnaForm::PhotoFileExt(const QByteArray& photo)
@@ -128,16 +138,18 @@ QString TAnaForm::PhotoFileExt(const QByteArray& photo)
 void TAnaForm::ImportOrExport(QPushButton* command, Qt::MouseButton button, void (TAnaForm::*importer)(),
                               void (TAnaForm::*exporter)())
 {
-    // The picture control would load every photo the records pass. After an
-    // error the button and the display stay off until the next press.
+    // The picture control would load every photo the records pass. Both
+    // come back also after an error, so that the command can be used again.
     command->setEnabled(false);
     Resim->SetAutoDisplay(false);
+    const auto restore = qScopeGuard([&] {
+        Resim->SetAutoDisplay(true);
+        command->setEnabled(true);
+    });
     if (button == Qt::LeftButton)
         (this->*importer)();
     else if (button == Qt::RightButton)
         (this->*exporter)();
-    Resim->SetAutoDisplay(true);
-    command->setEnabled(true);
 }
 
 void TAnaForm::BtnResimAktarMouseDown(Qt::MouseButton button)

@@ -127,8 +127,10 @@ void TAnaForm::BtnDataAktarClick()
         StoreStudentsTogether([&] {
             const TControlsPause quiet(*QueryOgrenciler);
             busy.Run([&] {
+                int record = 0;
                 for (TPacketRow row; records.Next(row);) {
                     busy.Step();
+                    ++record;
                     packet.ShowPacketRow(std::move(row));
                     const bool known = QueryOgrenciler->Locate(QStringLiteral("KimlikNo"),
                                                                packet.FieldByName(QStringLiteral("KimlikNo")).AsLargeInt());
@@ -136,20 +138,21 @@ void TAnaForm::BtnDataAktarClick()
                         QueryOgrenciler->Edit();
                     else
                         QueryOgrenciler->Append();
-                    // The local certificate number stays; KayitNo is the database's own.
-                    const QVariant localBelgeNo = belgeNo.Value();
-                    for (std::size_t index = 1; index < photoIndex; ++index)
-                        QueryOgrenciler->Fields()[index]->SetValue(packet.Fields()[index]->Value());
-                    belgeNo.SetValue(localBelgeNo);
-                    QueryOgrenciler->Post();
-                    QueryResimler->Edit();
-                    QueryResimler->FieldByName(PhotoField).SetValue(packet.Fields()[photoIndex]->Value());
-                    QueryResimler->Post();
-                    // Editing the photo put the student back into edit (so that a
-                    // photo the user picks is stored with its student): nothing of
-                    // the student is changed.
-                    QueryOgrenciler->CheckBrowseMode();
-                    stored.Count(!known);
+                    stored.Store(*QueryOgrenciler, !known, QStringLiteral("Dosyanın %1. kaydı").arg(record), [&] {
+                        // The local certificate number stays; KayitNo is the database's own.
+                        const QVariant localBelgeNo = belgeNo.Value();
+                        for (std::size_t index = 1; index < photoIndex; ++index)
+                            QueryOgrenciler->Fields()[index]->SetValue(packet.Fields()[index]->Value());
+                        belgeNo.SetValue(localBelgeNo);
+                        QueryOgrenciler->Post();
+                        QueryResimler->Edit();
+                        QueryResimler->FieldByName(PhotoField).SetValue(packet.Fields()[photoIndex]->Value());
+                        QueryResimler->Post();
+                        // Editing the photo put the student back into edit (so that a
+                        // photo the user picks is stored with its student): nothing of
+                        // the student is changed.
+                        QueryOgrenciler->CheckBrowseMode();
+                    });
                 }
             });
         });

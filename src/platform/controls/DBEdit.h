@@ -20,4 +20,8 @@ protected:
     void WriteField(TField& field) override;
     bool ChangesValue(const QKeyEvent& event) const override;
     void EditingChanged() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int TextLimit() const;  // a string field's size, else 0
 };

@@ -41,6 +41,9 @@ QVariant TField::Converted(const QVariant& value) const
     case TFieldType::ftLargeint: {
         bool ok = false;
         const qlonglong number = isText ? value.toString().trimmed().toLongLong(&ok) : value.toLongLong(&ok);
+        // A number with a fraction (a workbook's cell) would be rounded without a word.
+        if (value.typeId() == QMetaType::Double && ok && static_cast<double>(number) != value.toDouble())
+            ok = false;
         const qlonglong low = type_ == TFieldType::ftSmallint ? std::numeric_limits<qint16>::min()
                               : type_ == TFieldType::ftInteger ? std::numeric_limits<qint32>::min()
                                                                 : std::numeric_limits<qint64>::min();
