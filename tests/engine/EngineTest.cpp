@@ -524,10 +524,11 @@ TEST_P(EngineTest, BatchKeepsWhatWasStoredBeforeAFailingStatement)
     const QString tooLong(30, u'x');
     EXPECT_THROW(connection.InBatchDo([&] {
         EXPECT_THROW(insert(tooLong), EEDBError);  // the first statement, too, is undone alone
-        // A statement the backend refuses before it runs (a column it does not know).
+        insert(QStringLiteral("bir"));
+        // A statement the backend refuses before it runs (a column it does
+        // not know) takes nothing stored before it along.
         EXPECT_THROW(connection.Execute(QStringLiteral("SELECT Yok FROM OgrenciBilgileri WHERE KayitNo = :No"), {{"No", 1}}),
                      EEDBError);
-        insert(QStringLiteral("bir"));
         EXPECT_THROW(insert(tooLong), EEDBError);  // undone alone; the batch goes on
         insert(QStringLiteral("iki"));
         EXPECT_TRUE(connection.InTransaction());

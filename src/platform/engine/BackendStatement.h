@@ -16,12 +16,13 @@ public:
 
     virtual ~BackendStatement() = default;
 
-    // Runs the statements `ahead` (without parameters or rows: savepoints),
-    // then binds the values of the statement's parameters by name, runs it
-    // and reads all its rows, typed by `columnOf` (empty: all computed).
-    // Errors raise EEDBError naming `table`'s columns; a failing statement
-    // ahead stops the run. Nothing of the run stays open afterwards, so the
-    // statement can run again at once.
+    // Runs the statements `ahead` (without parameters or rows: savepoints,
+    // locks), then binds the values of the statement's parameters by name,
+    // runs it and reads all its rows, typed by `columnOf` (empty: all
+    // computed). Errors raise EEDBError naming `table`'s columns; a failing
+    // statement ahead stops the run. Nothing of the run stays open
+    // afterwards, so the statement can run again at once. Only a flavor
+    // that sends statements ahead together (SqlFlavor) gives any.
     virtual EngineResult Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table,
                              const QStringList& ahead) = 0;
 };

@@ -158,9 +158,16 @@ EngineResult EngineConnection::Run(const QString& sql, const EngineParams& param
                                    const BackendStatement::ColumnLookup& columnOf)
 {
     // Every statement is kept: the same ones come again for every record
-    // (an insert, the read of a detail). A savepoint waiting for the next
-    // statement (Guarded) goes with it.
-    return statements_.Run(sql, params, columnOf, table, std::exchange(ahead_, {}));
+    // (an insert, the read of a detail). What waits for the next statement
+    // (a savepoint, a lock) goes first: with it on a server, alone before it
+    // on a backend in this process, which has no wait to save.
+    QStringList ahead = std::exchange(ahead_, {});
+    if (!flavor_.SendsAheadTogether()) {
+        for (const QString& first : ahead)
+            statements_.Run(first, {}, {}, nullptr);
+        ahead.clear();
+    }
+    return statements_.Run(sql, params, columnOf, table, ahead);
 }
 
 void EngineConnection::RunNative(const QString& sql)

@@ -13,6 +13,7 @@ public:
     void Prepare(QSqlDatabase& connection) const override;
     bool ConnectionLost(const QSqlDatabase& connection) const override;
     std::unique_ptr<BackendStatement> NewStatement(const QSqlDatabase& connection, const QString& sql) const override;
+    bool SendsAheadTogether() const override { return true; }
     QString CreateTableSql(const TableDef& table, const QString& name) const override;
     QString MetadataTableSql() const override;
     QString IdentitySyncSql(const TableDef& table) const override;

@@ -60,6 +60,9 @@ public:
     // A statement in the backend's SQL on the connection, to be run any
     // number of times.
     virtual std::unique_ptr<BackendStatement> NewStatement(const QSqlDatabase& connection, const QString& sql) const = 0;
+    // Whether its statements send statements ahead of them (savepoints,
+    // locks) in the same step: worth it where each step waits for a server.
+    virtual bool SendsAheadTogether() const { return false; }
 
     // The engine error for a failed statement, naming the table's column
     // when a size or key constraint refused a value.

@@ -152,12 +152,8 @@ int SqliteStatement::IndexOf(const QString& parameter)
 }
 
 EngineResult SqliteStatement::Run(const EngineParams& params, const ColumnLookup& columnOf, const TableDef* table,
-                                  const QStringList& ahead)
+                                  const QStringList& /*ahead: none, SQLite runs them alone*/)
 {
-    for (const QString& sql : ahead) {
-        if (sqlite3_exec(handle_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw Error(nullptr);
-    }
     sqlite3_stmt* statement = statement_.get();
     std::vector<QByteArray> kept;
     kept.reserve(params.size());
