@@ -106,8 +106,10 @@ void TAnaForm::QueryOgrencilerBeforeInsert()
         LastBelgeNo = 0;
         return;
     }
-    QueryOgrenciler->Last();
-    LastBelgeNo = QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo")).AsInteger();
+    // Read where it lies: moving there would have the photo follow the last
+    // student just before the new record comes (on a server, a wait).
+    const TField& belgeNo = QueryOgrenciler->FieldByName(QStringLiteral("BelgeNo"));
+    LastBelgeNo = QueryOgrenciler->RecordValue(QueryOgrenciler->RecordCount() - 1, belgeNo.Index()).toInt();
 }
 
 void TAnaForm::QueryOgrencilerNewRecord()
@@ -146,11 +148,16 @@ void TAnaForm::QueryOgrencilerDeleteRow(EngineConnection& connection, const QVar
 void TAnaForm::QueryResimlerInsertRow(EngineConnection& connection, const QVariantMap& values)
 {
     connection.LockTable(QStringLiteral("OgrenciBilgileri"));
-    const EngineParams key{{QStringLiteral("KayitNo"), values.value(QStringLiteral("KayitNo"))}};
-    if (connection.Execute(QStringLiteral("SELECT KayitNo FROM OgrenciBilgileri WHERE KayitNo = :KayitNo"), key).Rows.empty())
+    // Both asked in one statement: on a server each is a wait for an answer.
+    const EngineResult found = connection.Execute(
+        QStringLiteral("SELECT COUNT(*), (SELECT COUNT(*) FROM OgrenciResimleri WHERE KayitNo = :KayitNo) "
+                       "FROM OgrenciBilgileri WHERE KayitNo = :KayitNo"),
+        {{QStringLiteral("KayitNo"), values.value(QStringLiteral("KayitNo"))}});
+    const QVariantList& counts = found.Rows.front();
+    if (counts.at(0).toInt() == 0)
         throw EEDBError(EEDBError::RowDeleted,
                         QStringLiteral("Öğrenci, fotoğrafı kaydedilmeden önce başka bir kullanıcı tarafından silinmiş."));
-    if (!connection.Execute(QStringLiteral("SELECT KayitNo FROM OgrenciResimleri WHERE KayitNo = :KayitNo"), key).Rows.empty())
+    if (counts.at(1).toInt() != 0)
         throw EEDBError(EEDBError::RowChanged,
                         QStringLiteral("Öğrencinin fotoğrafı bu arada başka bir kullanıcı tarafından kaydedilmiş."));
 }

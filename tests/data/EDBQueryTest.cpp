@@ -176,6 +176,18 @@ TEST_P(QueryTest, DetailFollowsItsMaster)
     students.Append();
     students.Post();
     EXPECT_TRUE(photos.IsEmpty()) << "the stored record's own";
+
+    // A master posted as it was read has its detail read no more; one whose
+    // value changed, if only from none to 0, has.
+    ASSERT_TRUE(students.FieldByName("BelgeNo").IsNull());
+    const int reads = photoReads;
+    students.Edit();
+    students.Post();
+    EXPECT_EQ(photoReads, reads);
+    students.Edit();
+    students.FieldByName("BelgeNo").SetAsInteger(0);
+    students.Post();
+    EXPECT_EQ(photoReads, reads + 1);
 }
 
 TEST_P(QueryTest, OtherResultsAreReadOnlyCopiesAndCloseWithTheirDatabase)

@@ -327,8 +327,14 @@ void TDataSet::Post()
             locateIndexes_.clear();  // the rows after it moved
         for (TLocateIndex& index : locateIndexes_)
             index.Append(current_, buffer_);
-    } else {
+    }
+    // A record posted as it was read changes nothing the controls or the
+    // details show: they are not told to read it again (a detail on a
+    // server would wait for its rows once more).
+    bool changed = true;
+    if (!inserting) {
         QVariantList& row = rows_[static_cast<std::size_t>(current_)];
+        changed = !std::equal(row.begin(), row.end(), buffer_.begin(), buffer_.end(), SameStoredValue);
         for (TLocateIndex& index : locateIndexes_)
             index.Change(current_, row, buffer_);
         row = buffer_;
@@ -337,7 +343,8 @@ void TDataSet::Post()
     modified_ = false;
     bof_ = eof_ = false;
     SetState(TDataSetState::dsBrowse);
-    Notify(TDataEvent::deDataSetChange);
+    if (changed)
+        Notify(TDataEvent::deDataSetChange);
     Fire(AfterPost);
 }
 

@@ -13,6 +13,11 @@
 #include <vector>
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// Whether a stored value stays as it was: a null differs from an empty or
+// zero value, which QVariant's comparison takes as equal.
+inline bool SameStoredValue(const QVariant& a, const QVariant& b) { return a.isNull() == b.isNull() && a == b; }
+
 enum class TDataAction { daFail, daAbort, daRetry };
 
 // What data sources and their controls are told.

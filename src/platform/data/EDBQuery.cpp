@@ -133,17 +133,25 @@ void TEDBQuery::InternalOpen(std::vector<TFieldDef>& fields, std::vector<QVarian
 {
     EngineConnection& connection = Connection();
     openedParams_ = BoundParams();
-    EngineResult result = connection.Execute(sql_.join(u'\n'), openedParams_);
+    const TDataSet* master = master_ ? master_->DataSet() : nullptr;
+    if (master && master->State() == TDataSetState::dsInsert && !Fields().empty()) {
+        // A new master record has no rows of its own until it is stored:
+        // nothing to ask the database (on a server, a wait for an answer).
+        for (const auto& field : Fields())
+            fields.push_back({field->FieldName(), field->DataType(), field->Size(), false});
+    } else {
+        EngineResult result = connection.Execute(sql_.join(u'\n'), openedParams_);
+        for (const EngineField& field : result.Fields)
+            fields.push_back({field.Name, FieldTypeOf(field.Type), field.Type == SqlType::VarChar ? field.Size : 0, false});
+        rows = std::move(result.Rows);
+    }
 
     liveTable_.reset();
     if (RequestSensitive) {
         std::optional<TableDef> definition = singleTable_ ? connection.Table(*singleTable_) : std::nullopt;
-        if (definition && !definition->PrimaryKey.isEmpty() && definition->Columns.size() == result.Fields.size())
+        if (definition && !definition->PrimaryKey.isEmpty() && definition->Columns.size() == fields.size())
             liveTable_ = std::move(definition);
     }
-    for (const EngineField& field : result.Fields)
-        fields.push_back({field.Name, FieldTypeOf(field.Type), field.Type == SqlType::VarChar ? field.Size : 0, false});
-    rows = std::move(result.Rows);
 
     // Closing the database object (or its session) closes the query.
     TEDBSession* session = TEDBSession::Find(SessionName);
@@ -191,7 +199,7 @@ void TEDBQuery::InternalPost(const QVariantList& original, QVariantList& values)
         QVariantMap changed;
         for (std::size_t i = 0; i < table.Columns.size(); ++i) {
             const auto column = static_cast<qsizetype>(i);
-            if (values.value(column) != original.value(column) || values.value(column).isNull() != original.value(column).isNull())
+            if (!SameStoredValue(values.value(column), original.value(column)))
                 changed.insert(table.Columns[i].Name, values.value(column));
         }
         connection.UpdateRow(table.Name, RowMap(original), changed);
