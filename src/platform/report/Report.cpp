@@ -68,11 +68,15 @@ std::vector<TfrxDBDataset*> TfrxReport::LiveDataSets() const
 bool TfrxReport::NeedsPageCount() const
 {
     for (const TfrxReportPage& page : template_.Pages)
-        for (const TfrxBand& band : page.Bands)
+        for (const TfrxBand& band : page.Bands) {
+            // Leaving a band off the last page needs to know which page that is.
+            if (!band.PrintOnLastPage)
+                return true;
             for (const auto& object : band.Objects)
                 if (object->Kind() == TfrxViewKind::vkMemo
                     && static_cast<const TfrxMemoView&>(*object).Text.contains(u"TotalPages#", Qt::CaseInsensitive))
                     return true;
+        }
     return false;
 }
 

@@ -1,0 +1,95 @@
+#include "BandLayout.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+QRectF Bounds(const TfrxDrawItem& item)
+{
+    return std::visit([](const auto& i) -> QRectF {
+        if constexpr (requires { i.Line; })
+            return QRectF(i.Line.p1(), i.Line.p2()).normalized();
+        else
+            return i.Rect;
+    }, item);
+}
+
+// Whether `lower` lies under `upper` (at or below its bottom, sharing some of its width).
+bool IsUnder(const QRectF& lower, const QRectF& upper)
+{
+    constexpr double tolerance = 1e-6;
+    if (lower.top() < upper.bottom() - tolerance)
+        return false;
+    const double left = std::max(lower.left(), upper.left());
+    const double right = std::min(lower.right(), upper.right());
+    // A vertical line has no width: it counts where it stands inside the other.
+    return left < right || (left == right && (lower.width() == 0 || upper.width() == 0));
+}
+
+}  // namespace
+
+namespace TfrxBandLayout {
+
+TfrxLaidOutBand LayOut(double height, std::vector<TfrxBandObject> objects, double maxHeight)
+{
+    const std::size_t count = objects.size();
+    std::vector<QRectF> designed(count);
+    std::vector<double> needed(count);  // the height each object needs for itself
+    for (std::size_t i = 0; i < count; ++i) {
+        designed[i] = Bounds(objects[i].Item);
+        needed[i] = designed[i].height();
+        const auto* text = std::get_if<TfrxTextItem>(&objects[i].Item);
+        if (text && objects[i].Stretch != TfrxStretchMode::smNone)
+            needed[i] = std::max(needed[i], std::min(TfrxPagePainter::TextHeight(*text), maxHeight));
+    }
+    // From the top down, each object moves by the most any grown object above it pushes.
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return designed[a].top() < designed[b].top(); });
+    std::vector<double> shift(count, 0);
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t i = order[n];
+        for (std::size_t m = 0; m < n; ++m) {
+            const std::size_t j = order[m];
+            const double push = shift[j] + needed[j] - designed[j].height();
+            if (push > 0 && IsUnder(designed[i], designed[j]))
+                shift[i] = std::max(shift[i], push);
+        }
+    }
+    double designedBottom = 0;
+    double bottom = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        designedBottom = std::max(designedBottom, designed[i].bottom());
+        bottom = std::max(bottom, designed[i].top() + shift[i] + needed[i]);
+    }
+    const double growth = std::max(0.0, bottom - designedBottom);
+
+    TfrxLaidOutBand band{height + growth, {}};
+    band.Items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        TfrxDrawItem& item = objects[i].Item;
+        if (auto* text = std::get_if<TfrxTextItem>(&item)) {
+            double newHeight = needed[i];
+            if (objects[i].Stretch == TfrxStretchMode::smMaxHeight)
+                newHeight = std::max(newHeight, designed[i].height() + growth - shift[i]);
+            text->Rect.setHeight(newHeight);
+        }
+        Move(item, QPointF(0, shift[i]));
+        band.Items.push_back(std::move(item));
+    }
+    return band;
+}
+
+void Move(TfrxDrawItem& item, QPointF offset)
+{
+    std::visit([&](auto& i) {
+        if constexpr (requires { i.Line; })
+            i.Line.translate(offset);
+        else
+            i.Rect.translate(offset);
+    }, item);
+}
+
+}  // namespace TfrxBandLayout
