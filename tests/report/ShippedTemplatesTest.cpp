@@ -242,12 +242,22 @@ TEST_F(ShippedTemplates, ToolWritesRtfOrExcelByTheExtension)
     ASSERT_EQ(workbook.Open(folder_.Path("out.xls")), 1);
     const TXLSWorksheet& sheet = workbook.Worksheets()[1];
     EXPECT_EQ(sheet.Cells(3, 3).Value(), "Adı Soyadı");  // under the school's name and the title
-    int row = 3;
+    // The school's and the field's headings over the rows, the field's count under them.
+    EXPECT_EQ(sheet.Cells(4, 1).Value(), "Okul: " + School);
+    EXPECT_EQ(sheet.Cells(5, 1).Value(), "Meslek Alanı: Bilişim Teknolojileri");
+    int row = 5;
     for (const TStudent& s : Students) {
         ++row;
-        EXPECT_EQ(sheet.Cells(row, 1).Value(), double(row - 3));
+        EXPECT_EQ(sheet.Cells(row, 1).Value(), double(row - 5));
         EXPECT_EQ(sheet.Cells(row, 2).Value(), double(s.kimlikNo));
         EXPECT_EQ(sheet.Cells(row, 3).Value(), QString::fromUtf8(s.adi) + u' ' + QString::fromUtf8(s.soyadi));
+    }
+    for (const auto& [offset, text] : {std::pair{1, "Bilişim Teknolojileri alanında 3 öğrenci"},
+                                        std::pair{2, "Okulda 3 öğrenci"}, std::pair{3, "Toplam 3 öğrenci"}}) {
+        const auto cells = sheet.ValueCells();
+        EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](const auto& cell) {
+            return cell.Row == row + offset && sheet.Cells(cell.Row, cell.Col).Value() == QString::fromUtf8(text);
+        })) << text;
     }
 }
 

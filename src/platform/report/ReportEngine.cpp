@@ -215,6 +215,8 @@ void TfrxReportEngine::WalkRecords(std::size_t begin, std::size_t end, int level
 
 int TfrxReportEngine::ChangedLevel(std::size_t a, std::size_t b) const
 {
+    if (master_->Keys.empty())  // no groups
+        return 0;
     const std::vector<TfrxValue>& x = master_->Keys[a];
     const std::vector<TfrxValue>& y = master_->Keys[b];
     const auto differ = std::mismatch(x.begin(), x.end(), y.begin(), [](const TfrxValue& p, const TfrxValue& q) {
