@@ -113,7 +113,9 @@ TfrxReportPage StretchPage(TfrxStretchMode stretch, int lines)
     data.Objects.push_back(MemoAt("Uzun", Lines(lines), {0, 1, 40, 5}, stretch));
     data.Objects.push_back(MemoAt("Alti", "Alt [Line#]", {0, 7, 40, 3}));
     data.Objects.push_back(MemoAt("Yani", "Yan [Line#]", {50, 7, 40, 3}));
-    data.Objects.push_back(MemoAt("Hucre", "Hücre", {40, 0, 10, 10}, TfrxStretchMode::smMaxHeight));
+    auto cell = MemoAt("Hucre", "Hücre", {40, 0, 10, 10}, TfrxStretchMode::smMaxHeight);
+    cell->Frame.Left = cell->Frame.Top = cell->Frame.Right = cell->Frame.Bottom = true;
+    data.Objects.push_back(std::move(cell));
     return page;
 }
 
@@ -352,7 +354,7 @@ TEST(Layout, AGroupStartsANewPageOrKeepsTogether)
         SCOPED_TRACE(c.name);
         TfrxReport report;
         TfrxReportPage page = GroupedPage();
-        page.Bands.erase(page.Bands.begin() + 5);  // by field only
+        page.Bands.erase(page.Bands.begin() + 6);  // by field only: no school header and footer
         page.Bands.erase(page.Bands.begin() + 2);
         page.Bands[2].StartNewPage = c.startNewPage;
         page.Bands[2].KeepTogether = c.keepTogether;

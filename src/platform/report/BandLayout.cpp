@@ -34,6 +34,14 @@ namespace TfrxBandLayout {
 TfrxLaidOutBand LayOut(double height, std::vector<TfrxBandObject> objects, double maxHeight)
 {
     const std::size_t count = objects.size();
+    if (std::all_of(objects.begin(), objects.end(),
+                    [](const TfrxBandObject& object) { return object.Stretch == TfrxStretchMode::smNone; })) {
+        TfrxLaidOutBand band{height, {}};
+        band.Items.reserve(count);
+        for (TfrxBandObject& object : objects)
+            band.Items.push_back(std::move(object.Item));
+        return band;
+    }
     std::vector<QRectF> designed(count);
     std::vector<double> needed(count);  // the height each object needs for itself
     for (std::size_t i = 0; i < count; ++i) {
