@@ -29,9 +29,28 @@ bool IsUnder(const QRectF& lower, const QRectF& upper)
 
 }  // namespace
 
+double TfrxTextHeights::Of(const TfrxTextItem& item)
+{
+    if (item.Text.size() > MaxKeptLength)
+        return TfrxPagePainter::TextHeight(item);
+    const TfrxFont& font = item.Font;
+    const QString key = QStringLiteral("%1\n%2\n%3\n%4\n%5\n")
+                            .arg(font.Name)
+                            .arg(font.Size, 0, 'g', 12)
+                            .arg(int(font.Bold) | int(font.Italic) << 1 | int(font.Underline) << 2)
+                            .arg(item.Rect.width(), 0, 'g', 12)
+                            .arg(TfrxPagePainter::TextFlags(item))
+                        + item.Text;
+    if (const auto known = heights_.constFind(key); known != heights_.constEnd())
+        return *known;
+    if (heights_.size() >= MaxKept)
+        heights_.clear();
+    return *heights_.insert(key, TfrxPagePainter::TextHeight(item));
+}
+
 namespace TfrxBandLayout {
 
-TfrxLaidOutBand LayOut(double height, std::vector<TfrxBandObject> objects, double maxHeight)
+TfrxLaidOutBand LayOut(double height, std::vector<TfrxBandObject> objects, double maxHeight, TfrxTextHeights& heights)
 {
     const std::size_t count = objects.size();
     if (std::all_of(objects.begin(), objects.end(),
@@ -49,7 +68,7 @@ TfrxLaidOutBand LayOut(double height, std::vector<TfrxBandObject> objects, doubl
         needed[i] = designed[i].height();
         const auto* text = std::get_if<TfrxTextItem>(&objects[i].Item);
         if (text && objects[i].Stretch != TfrxStretchMode::smNone)
-            needed[i] = std::max(needed[i], std::min(TfrxPagePainter::TextHeight(*text), maxHeight));
+            needed[i] = std::max(needed[i], std::min(heights.Of(*text), maxHeight));
     }
     // From the top down, each object moves by the most any grown object above it pushes.
     std::vector<std::size_t> order(count);

@@ -85,12 +85,13 @@ int TfrxReport::Export(TfrxPageSink& sink)
     warnings_.clear();
     const std::vector<TfrxDBDataset*> dataSets = LiveDataSets();
     const QString folder = fileName_.isEmpty() ? QString() : QFileInfo(fileName_).absolutePath();
+    TfrxTextHeights heights;
     int totalPages = 0;
     if (NeedsPageCount()) {
         TfrxPageCounter counter;
-        totalPages = TfrxReportEngine(template_, folder, dataSets, warnings_).Run(counter, 0);
+        totalPages = TfrxReportEngine(template_, folder, dataSets, warnings_, heights).Run(counter, 0);
     }
-    return TfrxReportEngine(template_, folder, dataSets, warnings_).Run(sink, totalPages);
+    return TfrxReportEngine(template_, folder, dataSets, warnings_, heights).Run(sink, totalPages);
 }
 
 bool TfrxReport::PrepareReport()

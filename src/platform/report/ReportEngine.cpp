@@ -1,6 +1,7 @@
 #include "ReportEngine.h"
 #include "TemplateFiles.h"
 
+#include "platform/controls/HookScope.h"
 #include "platform/engine/TurkishText.h"
 
 #include <algorithm>
@@ -29,19 +30,9 @@ int SortOrder(const TfrxValue& a, const TfrxValue& b)
 const TfrxAggregateScope ReportScope{};
 const TfrxAggregateScope PageScope{TfrxAggregateScope::TKind::skPage, {}, 0};
 
-// Gives a variable a value for a scope, then its old one back.
+// A member's value for a scope, the old one back afterwards.
 template <typename T>
-class TSetFor {
-public:
-    TSetFor(T& target, T value) : target_(target), old_(std::exchange(target, std::move(value))) {}
-    ~TSetFor() { target_ = std::move(old_); }
-    TSetFor(const TSetFor&) = delete;
-    TSetFor& operator=(const TSetFor&) = delete;
-
-private:
-    T& target_;
-    T old_;
-};
+using TSetFor = THookScope<T>;
 
 struct TDepth {
     explicit TDepth(int& depth) : depth_(depth) { ++depth_; }
@@ -55,8 +46,9 @@ struct TDepth {
 }  // namespace
 
 TfrxReportEngine::TfrxReportEngine(const TfrxTemplate& report, const QString& folder,
-                                   const std::vector<TfrxDBDataset*>& dataSets, QStringList& warnings)
-    : report_(report), folder_(folder), dataSets_(dataSets), warnings_(warnings)
+                                   const std::vector<TfrxDBDataset*>& dataSets, QStringList& warnings,
+                                   TfrxTextHeights& heights)
+    : report_(report), folder_(folder), dataSets_(dataSets), warnings_(warnings), heights_(heights)
 {
     FindAggregates();
 }
@@ -397,7 +389,7 @@ TfrxLaidOutBand TfrxReportEngine::LayOut(const TfrxBand& band)
         }
     // A memo grows no taller than the space between the page's margins.
     return TfrxBandLayout::LayOut(band.Height, std::move(objects),
-                                  page_->PageHeight() - page_->TopMargin - page_->BottomMargin);
+                                  page_->PageHeight() - page_->TopMargin - page_->BottomMargin, heights_);
 }
 
 void TfrxReportEngine::AddItems(TfrxLaidOutBand&& band, double top)

@@ -24,7 +24,7 @@
 class TfrxReportEngine : private TfrxExpressionContext {
 public:
     TfrxReportEngine(const TfrxTemplate& report, const QString& folder, const std::vector<TfrxDBDataset*>& dataSets,
-                     QStringList& warnings);
+                     QStringList& warnings, TfrxTextHeights& heights);
 
     // The number of pages given to the sink. `totalPages` is what
     // TotalPages# reads and what tells the last page (0 when not known yet).
@@ -93,6 +93,7 @@ private:
     QString folder_;
     const std::vector<TfrxDBDataset*>& dataSets_;
     QStringList& warnings_;
+    TfrxTextHeights& heights_;
 
     TfrxDataSetUse use_;
     QHash<QString, QByteArray> files_;  // pictures read from the template's folder
