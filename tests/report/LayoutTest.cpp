@@ -338,6 +338,40 @@ TEST(Layout, GroupsByTwoConditionsWithTheirCountsAndHeadersOnEachPage)
     EXPECT_EQ(counted, 120);
 }
 
+// A condition may give numbers for some records and texts or nothing for
+// others: the groups still come in one order, each once (a sort needs one).
+TEST(Layout, GroupsOfMixedValuesComeNothingNumbersThenTexts)
+{
+    TfrxReport report;
+    TfrxReportPage page = SmallPage(5, false);
+    page.PaperHeight = 200;
+    TfrxBand header(TfrxBandKind::bkGroupHeader);
+    header.Name = QStringLiteral("Grup");
+    header.Height = 5;
+    header.Condition = QStringLiteral("IIF(Table1.\"Tur\" = 's', Table1.\"Sayi\", IIF(Table1.\"Tur\" = 'm', 'x', "
+                                      "Table1.\"Bos\"))");
+    header.Objects.push_back(MemoAt("GrupAdi", "Grup", {0, 0, 40, 5}));
+    page.Bands.insert(page.Bands.begin(), std::move(header));
+    report.Pages().push_back(std::move(page));
+    // 1 to 3: numbers that differ only in their sign; 4 to 6: a text; 7 to 9: nothing.
+    std::vector<QVariantList> rows;
+    for (const int i : {5, 1, 8, 4, 2, 9, 6, 3, 7})
+        rows.push_back({QStringLiteral("Öğrenci %1").arg(i), i <= 3 ? "s" : i <= 6 ? "m" : "b", i == 2 ? -0.0 : 0.0,
+                        QVariant()});
+    TableDataSet students({{"Adi", TFieldType::ftString, 20},
+                           {"Tur", TFieldType::ftString, 1},
+                           {"Sayi", TFieldType::ftFloat},
+                           {"Bos", TFieldType::ftString, 1}},
+                          rows);
+    TfrxDBDataset table1(QStringLiteral("Table1"), &students);
+    report.AddDataSet(&table1);
+    ASSERT_TRUE(report.PrepareReport());
+    QStringList order;
+    for (const TPrinted& p : Printed(report))
+        order << (p.Text == u"Grup" ? QStringLiteral("|") : p.Text.mid(8));
+    EXPECT_EQ(order.join(u' '), "| 8 9 7 | 1 2 3 | 5 4 6");
+}
+
 TEST(Layout, AGroupStartsANewPageOrKeepsTogether)
 {
     const struct {

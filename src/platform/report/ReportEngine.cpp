@@ -5,6 +5,7 @@
 #include "platform/engine/TurkishText.h"
 
 #include <algorithm>
+#include <compare>
 #include <numeric>
 #include <utility>
 
@@ -13,18 +14,26 @@ namespace {
 // Variables naming each other deeper than this are taken to be a loop.
 constexpr int MaxVariableDepth = 16;
 
-// The order groups sort records in: texts by the Turkish alphabet (their
-// exact text breaking ties, so that values that differ never interleave),
-// other values as the expression's < compares them.
+// The order groups sort records in, a total one whatever a condition
+// gives: nothing first, then numbers (dates, truth values) by number, then
+// texts by the Turkish alphabet (their exact text breaking ties, so that
+// values that differ never interleave).
 int SortOrder(const TfrxValue& a, const TfrxValue& b)
 {
-    if (a.IsText() && b.IsText()) {
+    const auto rank = [](const TfrxValue& v) { return v.IsNull() ? 0 : v.IsText() ? 2 : 1; };
+    if (rank(a) != rank(b))
+        return rank(a) < rank(b) ? -1 : 1;
+    if (a.IsNull())
+        return 0;
+    if (a.IsText()) {
         const QString x = a.ToText();
         const QString y = b.ToText();
         const int turkish = TurkishText::Compare(x, y);
         return turkish != 0 ? turkish : x.compare(y);
     }
-    return TfrxExpression::Compare(a, b);
+    // + 0.0 makes -0 the same as 0; a NaN has its place too.
+    const std::strong_ordering order = std::strong_order(a.ToNumber() + 0.0, b.ToNumber() + 0.0);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 const TfrxAggregateScope ReportScope{};
@@ -211,9 +220,8 @@ int TfrxReportEngine::ChangedLevel(std::size_t a, std::size_t b) const
         return 0;
     const std::vector<TfrxValue>& x = master_->Keys[a];
     const std::vector<TfrxValue>& y = master_->Keys[b];
-    const auto differ = std::mismatch(x.begin(), x.end(), y.begin(), [](const TfrxValue& p, const TfrxValue& q) {
-        return TfrxExpression::Compare(p, q) == 0;
-    });
+    const auto differ = std::mismatch(x.begin(), x.end(), y.begin(),
+                                      [](const TfrxValue& p, const TfrxValue& q) { return SortOrder(p, q) == 0; });
     return int(differ.first - x.begin());
 }
 
