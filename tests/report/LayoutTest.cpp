@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -491,31 +492,41 @@ TEST(Layout, ChildBandsFollowTheirParentAndPageBandsSkipTheFirstOrLastPage)
     }
 }
 
-TEST(Layout, BadChildrenAndAggregatesAreNamedAndPrintingGoesOn)
+TEST(Layout, BadBandsAndAggregatesAreNamedAndPrintingGoesOn)
 {
+    using TChange = std::function<void(TfrxReportPage&)>;
+    const auto child = [](const char* name) { return [=](TfrxReportPage& page) { page.Bands[0].Child = name; }; };
     const struct {
         const char* name;
-        const char* child;
+        TChange change;
         const char* text;
         const char* warning;
         const char* printed;
     } cases[] = {
-        {"a missing child", "Yok", "x", "\"Veri\" bandının alt bandı \"Yok\" yok", "x"},
-        {"a child naming itself", "Ek", "x", "\"Ek\" alt bandı kendine dönüyor", "x"},
-        {"an aggregate over no data band", "", "[COUNT(Yok)]", "\"Yok\" bir veri bandı değil", "Hatalı ifade"},
-        {"a sum of texts", "", "[SUM(Table1.\"Adi\", Veri)]", "SUM(Table1.\"Adi\"): \"Öğrenci 1\" bir sayı değil", "0"},
-        {"an aggregate without its band", "", "[SUM(Table1.\"Adi\")]", "SUM işlevi 2 değer alır", "Hatalı ifade"},
+        {"a missing child", child("Yok"), "x", "\"Veri\" bandının alt bandı \"Yok\" yok", "x"},
+        {"a child naming itself", child("Ek"), "x", "\"Ek\" alt bandı kendine dönüyor", "x"},
+        {"an aggregate over no data band", {}, "[COUNT(Yok)]", "\"Yok\" bir veri bandı değil", "Hatalı ifade"},
+        {"a sum of texts", {}, "[SUM(Table1.\"Adi\", Veri)]", "SUM(Table1.\"Adi\"): \"Öğrenci 1\" bir sayı değil", "0"},
+        {"an aggregate without its band", {}, "[SUM(Table1.\"Adi\")]", "SUM işlevi 2 değer alır", "Hatalı ifade"},
+        {"a group without its data band",
+         [](TfrxReportPage& page) { AddBand(page, TfrxBandKind::bkGroupHeader, "Sonda", 5); }, "x",
+         "\"Sonda\" grup başlığının ardında veri bandı yok", "x"},
+        {"a group footer more",
+         [](TfrxReportPage& page) {
+             page.Bands.insert(page.Bands.begin() + 1, TfrxBand(TfrxBandKind::bkGroupFooter))->Name = "Fazla";
+         },
+         "x", "\"Fazla\" grup alt bandının grup başlığı yok", "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TfrxReport report;
         TfrxReportPage page = SmallPage(10, false);
         page.Bands[0].Name = QStringLiteral("Veri");
-        page.Bands[0].Child = QString::fromUtf8(c.child);
-        TfrxBand& child = AddBand(page, TfrxBandKind::bkChild, "Ek", 5);
-        child.Child = QStringLiteral("Ek");
+        AddBand(page, TfrxBandKind::bkChild, "Ek", 5).Child = QStringLiteral("Ek");
         AddBand(page, TfrxBandKind::bkReportSummary, "Toplam", 5)
             .Objects.push_back(MemoAt("ToplamMetin", QString::fromUtf8(c.text), {0, 0, 90, 5}));
+        if (c.change)
+            c.change(page);
         report.Pages().push_back(page);
         auto students = Students(2);
         TfrxDBDataset table1(QStringLiteral("Table1"), students.get());

@@ -102,6 +102,10 @@ void TfrxReportEngine::RunPage(const TfrxReportPage& page)
     for (std::size_t i = 0; i < page.Bands.size(); ++i)
         if (page.Bands[i].Kind == TfrxBandKind::bkMasterData)
             RunMaster(page.Bands[i], GroupsOf(i));
+    // Group headers after the last master data band group nothing.
+    for (auto band = page.Bands.rbegin(); band != page.Bands.rend() && band->Kind != TfrxBandKind::bkMasterData; ++band)
+        if (band->Kind == TfrxBandKind::bkGroupHeader)
+            Warn(QStringLiteral("\"%1\" grup başlığının ardında veri bandı yok").arg(band->Name));
     if (const TfrxBand* summary = page.FindBand(TfrxBandKind::bkReportSummary))
         Flow(*summary, ReportScope);
     FinishPage();
