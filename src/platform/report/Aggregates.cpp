@@ -27,18 +27,18 @@ TfrxValue TfrxAggregates::TAccumulator::Result(const QString& function) const
     return function == u"MIN" ? min_ : max_;
 }
 
-void TfrxAggregates::Add(const TfrxAggregateCall& call)
+std::vector<TfrxAggregates::TRunning>::const_iterator TfrxAggregates::Find(const TfrxAggregateCall& call) const
 {
-    const auto known = std::find_if(running_.begin(), running_.end(), [&](const TRunning& r) {
-        return r.Call.Function == call.Function && r.Call.Expression == call.Expression && SameBand(r.Call.Band, call.Band);
+    return std::find_if(running_.begin(), running_.end(), [&](const TRunning& r) {
+        return r.Call.Function == call.Function && r.Call.Expression == call.Expression
+               && SameBand(r.Call.Band, call.Band);
     });
-    if (known == running_.end())
-        running_.push_back({call, {}, {}, {}});
 }
 
-bool TfrxAggregates::Counts(const QString& band) const
+void TfrxAggregates::Add(const TfrxAggregateCall& call)
 {
-    return std::any_of(running_.begin(), running_.end(), [&](const TRunning& r) { return SameBand(r.Call.Band, band); });
+    if (Find(call) == running_.end())
+        running_.push_back({call, {}, {}, {}});
 }
 
 void TfrxAggregates::StartPage()
@@ -83,9 +83,7 @@ QStringList TfrxAggregates::AddRecord(const QString& band, const std::function<T
 
 TfrxValue TfrxAggregates::Value(const TfrxAggregateCall& call, const TfrxAggregateScope& scope) const
 {
-    const auto running = std::find_if(running_.begin(), running_.end(), [&](const TRunning& r) {
-        return r.Call.Function == call.Function && r.Call.Expression == call.Expression && SameBand(r.Call.Band, call.Band);
-    });
+    const auto running = Find(call);
     if (running == running_.end())
         throw EExpressionError(QStringLiteral("\"%1\" bir veri bandı değil").arg(call.Band));
     using enum TfrxAggregateScope::TKind;

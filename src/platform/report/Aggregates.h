@@ -23,7 +23,6 @@ class TfrxAggregates {
 public:
     // Each call is kept once however often it is named.
     void Add(const TfrxAggregateCall& call);
-    bool Counts(const QString& band) const;
 
     void StartPage();
     // Group `level` of the band's groups (and the groups inside it) begins.
@@ -33,7 +32,7 @@ public:
     // number to SUM or AVG takes nothing from the record: the faults are returned.
     QStringList AddRecord(const QString& band, const std::function<TfrxValue(const QString&)>& value);
 
-    // Throws EExpressionError for a call that names no master data band.
+    // Throws EExpressionError for a call that was not added.
     TfrxValue Value(const TfrxAggregateCall& call, const TfrxAggregateScope& scope) const;
 
 private:
@@ -57,6 +56,7 @@ private:
     };
 
     static bool SameBand(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+    std::vector<TRunning>::const_iterator Find(const TfrxAggregateCall& call) const;
 
     std::vector<TRunning> running_;
 };

@@ -705,7 +705,8 @@ QString Expand(const QString& text, TfrxExpressionContext& context)
 QStringList Embedded(const QString& text)
 {
     QStringList expressions;
-    ForEachEmbedded(text, [&](qsizetype open, qsizetype close) { expressions << text.mid(open + 1, close - open - 1); });
+    ForEachEmbedded(text,
+                    [&](qsizetype open, qsizetype close) { expressions << text.mid(open + 1, close - open - 1); });
     return expressions;
 }
 

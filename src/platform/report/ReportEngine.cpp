@@ -238,7 +238,9 @@ void TfrxReportEngine::OpenGroup(int level, std::size_t record)
 {
     const TfrxBand& header = *master_->Groups[level].Header;
     if (!measuring_) {
-        if (bandsOnPage_ > 0 && (header.StartNewPage || (header.KeepTogether && y_ + GroupHeight(level, record) > FooterTop())))
+        const bool newPage =
+            header.StartNewPage || (header.KeepTogether && y_ + GroupHeight(level, record) > FooterTop());
+        if (bandsOnPage_ > 0 && newPage)
             NewPage();
         aggregates_.StartGroup(master_->Band->Name, level);
     }
@@ -418,7 +420,8 @@ TfrxDrawItem TfrxReportEngine::ItemOf(const TfrxView& view)
     switch (view.Kind()) {
     case TfrxViewKind::vkMemo: {
         const auto& memo = static_cast<const TfrxMemoView&>(view);
-        return TfrxTextItem{rect, TextOf(memo), memo.Font, memo.HAlign, memo.VAlign, memo.WordWrap, memo.Frame, memo.Fill};
+        return TfrxTextItem{rect, TextOf(memo), memo.Font, memo.HAlign, memo.VAlign, memo.WordWrap,
+                            memo.Frame, memo.Fill};
     }
     case TfrxViewKind::vkPicture: {
         const auto& picture = static_cast<const TfrxPictureView&>(view);

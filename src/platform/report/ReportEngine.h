@@ -67,7 +67,6 @@ private:
     bool PrintsOnThisPage(const TfrxBand& band) const;
     // The band and its children, in print order.
     std::vector<const TfrxBand*> Chain(const TfrxBand& band);
-    double DesignedHeight(const TfrxBand& band);
     // The band chain where the flow of bands has come to (breaking the page
     // when it does not fit); `onPrint` runs for each band of it just before it prints.
     void Flow(const TfrxBand& band, const TfrxAggregateScope& scope, const std::function<void()>& onPrint = {});
