@@ -68,7 +68,8 @@ private:
     // The band and its children, in print order.
     std::vector<const TfrxBand*> Chain(const TfrxBand& band);
     // The band chain where the flow of bands has come to (breaking the page
-    // when it does not fit); `onPrint` runs for each band of it just before it prints.
+    // when a band does not fit); `onPrint` runs just before the band itself
+    // (not its children) prints.
     void Flow(const TfrxBand& band, const TfrxAggregateScope& scope, const std::function<void()>& onPrint = {});
     // The band chain at `top`, however much room there is; its height.
     double Place(const TfrxBand& band, double top, const TfrxAggregateScope& scope);
