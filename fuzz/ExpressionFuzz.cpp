@@ -71,5 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TfrxExpression::Expand(text, context);
     } catch (const EExpressionError&) {
     }
+    // The report looks for aggregates in every expression before it prints.
+    for (const QString& expression : TfrxExpression::Embedded(text))
+        TfrxExpression::FindAggregates(expression);
+    TfrxExpression::FindAggregates(text);
     return 0;
 }

@@ -157,6 +157,12 @@ TEST(Expression, BadExpressionsSayWhatIsWrong)
         {"IntToStr(-9999999999999999999)", "tam sayıya çevrilemez"},
         {"Copy('abc', 99999999999999999999, 1)", "tam sayıya çevrilemez"},
         {"EncodeDateTime(4294969320, 1, 1, 0, 0, 0, 0)", "geçersiz tarih ya da saat"},
+        // aggregates: their band is named, and only a report's bands know them
+        {"SUM(Table1.\"BelgeNo\")", "SUM işlevi 2 değer alır"},
+        {"COUNT()", "COUNT işlevi 1 değer alır"},
+        {"COUNT(Veri, Veri)", "COUNT işlevi 1 değer alır"},
+        {"MAX(IIF(1, 2, 3), Veri", "\")\" bekleniyordu"},
+        {"avg(Table1.\"BelgeNo\", Veri)", "AVG burada kullanılamaz"},
     };
     TestContext context;
     for (const auto& c : cases) {
@@ -191,6 +197,28 @@ void ExpectTooDeep(TestContext& context, const QString& expression)
 
 // A crafted template must not overflow the stack: nesting stops at a bound
 // (the whole expression is the first level) and is a bad expression beyond it.
+TEST(Expression, AggregatesAreFoundAsWritten)
+{
+    using TCalls = std::vector<TfrxAggregateCall>;
+    const struct {
+        const char* expression;
+        TCalls calls;
+    } cases[] = {
+        {"COUNT(Veri)", {{"COUNT", "", "Veri"}}},
+        {"'Toplam: ' + FormatFloat('0.00', Sum( <Table1.\"Puan\"> * (1 + 2) , Veri )) + Count",
+         {{"SUM", "<Table1.\"Puan\"> * (1 + 2)", "Veri"}}},
+        {"MAX(Table1.\"Adi\", A) + min(IIF(x, 'a,b', COUNT(B)), A)",
+         {{"MAX", "Table1.\"Adi\"", "A"}, {"MIN", "IIF(x, 'a,b', COUNT(B))", "A"}, {"COUNT", "", "B"}}},
+        {"Count + Sum", {}},                      // variables of those names
+        {"SUM(1, Veri) + COUNT(", {{"SUM", "1", "Veri"}}},  // those before the fault
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(TfrxExpression::FindAggregates(QString::fromUtf8(c.expression)), c.calls);
+    }
+    EXPECT_EQ(TfrxExpression::Embedded("Sayı [COUNT(Veri)] / [Page#] [eksik"), (QStringList{"COUNT(Veri)", "Page#"}));
+}
+
 TEST(Expression, DeepNestingIsABadExpression)
 {
     const struct {

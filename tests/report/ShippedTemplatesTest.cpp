@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <map>
+
 namespace {
 
 struct TStudent {
@@ -178,13 +180,19 @@ TEST(ShippedTemplateCells, StudentListCellsHoldLongNamesWhole)
     TableDataSet students(
         {{"KimlikNo", ftLargeint}, {"Adi", ftString, 30}, {"Soyadi", ftString, 30}, {"BabaAdi", ftString, 30},
          {"DogumYeri", ftString, 30}, {"DogumTarihi", ftDate}, {"MeslekAlani", ftString, 60},
-         {"MeslekDali", ftString, 60}, {"BelgeNo", ftInteger}, {"BelgeTarihi", ftDate}},
+         {"MeslekDali", ftString, 60}, {"BelgeNo", ftInteger}, {"BelgeTarihi", ftDate}, {"OkulunAdi", ftString, 80}},
         {{98765432109LL, QStringLiteral("Ayşe Çağla"), QStringLiteral("Karamanoğlu"), QStringLiteral("Mehmet Ali"),
           QStringLiteral("Afyonkarahisar"), QDate(2008, 12, 28), QStringLiteral("Elektrik-Elektronik Teknolojileri"),
-          QStringLiteral("Elektrik Tesisatları ve Pano Montörlüğü"), 12345, QDate(2026, 6, 19)},
+          QStringLiteral("Elektrik Tesisatları ve Pano Montörlüğü"), 12345, QDate(2026, 6, 19), School},
          {12345678901LL, QStringLiteral("Şükrü"), QStringLiteral("Işık"), QStringLiteral("Ömer"),
           QStringLiteral("Iğdır"), QDate(2007, 1, 2), QStringLiteral("Tesisat Teknolojisi ve İklimlendirme"),
-          QStringLiteral("Isıtma ve Doğal Gaz Tesisatı"), 7, QDate(2026, 6, 20)}});
+          QStringLiteral("Isıtma ve Doğal Gaz Tesisatı"), 7, QDate(2026, 6, 20), School},
+         // longer than any cell holds in two lines: the row grows
+         {23456789012LL, QStringLiteral("Mehmet Ali Can Berk"), QStringLiteral("Kahramanmaraşlıoğlu Yıldırımbeyazıt"),
+          QStringLiteral("Abdurrahman Nureddin"), QStringLiteral("Afyonkarahisar Sandıklı"), QDate(2007, 3, 4),
+          QStringLiteral("Elektrik-Elektronik Teknolojileri"),
+          QStringLiteral("Yüksek Gerilim Hatları, Trafo Merkezleri ve Dağıtım Şebekeleri Bakım Onarımı"), 8,
+          QDate(2026, 6, 21), School}});
     TableDataSet parameters({{"OkulunAdi", ftString, 80}, {"OkulunIli", ftString, 30}},
                             {{School, QStringLiteral("Kahramanmaraş")}});
     TfrxReport report;
@@ -216,6 +224,20 @@ TEST(ShippedTemplateCells, StudentListCellsHoldLongNamesWhole)
         }
         EXPECT_GT(texts, 20);
     }
+    // The cells of a row stay one height: the third student's row has grown.
+    std::map<double, std::vector<QRectF>> rows;
+    for (const TfrxDrawItem& drawn : report.PreparedPages().front().Items)
+        if (const auto* item = std::get_if<TfrxTextItem>(&drawn); item && item->Frame.Any())
+            rows[item->Rect.top()].push_back(item->Rect);
+    ASSERT_EQ(rows.size(), 4u);  // the headings and three students
+    std::vector<double> heights;
+    for (const auto& [top, cells] : rows) {
+        ASSERT_EQ(cells.size(), 9u);
+        EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [&](const QRectF& cell) { return cell.height() == cells[0].height(); }));
+        heights.push_back(cells[0].height());
+    }
+    EXPECT_EQ(heights, (std::vector<double>{9, 8, heights[2], 8}));
+    EXPECT_GT(heights[2], 9.5);  // three lines of 8 pt
     // For a person to look at.
     EXPECT_EQ(report.ExportToPdf(QCoreApplication::applicationDirPath() + "/../student-list.pdf"), 1);
 }
@@ -242,12 +264,22 @@ TEST_F(ShippedTemplates, ToolWritesRtfOrExcelByTheExtension)
     ASSERT_EQ(workbook.Open(folder_.Path("out.xls")), 1);
     const TXLSWorksheet& sheet = workbook.Worksheets()[1];
     EXPECT_EQ(sheet.Cells(3, 3).Value(), "Adı Soyadı");  // under the school's name and the title
-    int row = 3;
+    // The school's and the field's headings over the rows, the field's count under them.
+    EXPECT_EQ(sheet.Cells(4, 1).Value(), "Okul: " + School);
+    EXPECT_EQ(sheet.Cells(5, 1).Value(), "Meslek Alanı: Bilişim Teknolojileri");
+    int row = 5;
     for (const TStudent& s : Students) {
         ++row;
-        EXPECT_EQ(sheet.Cells(row, 1).Value(), double(row - 3));
+        EXPECT_EQ(sheet.Cells(row, 1).Value(), double(row - 5));
         EXPECT_EQ(sheet.Cells(row, 2).Value(), double(s.kimlikNo));
         EXPECT_EQ(sheet.Cells(row, 3).Value(), QString::fromUtf8(s.adi) + u' ' + QString::fromUtf8(s.soyadi));
+    }
+    for (const auto& [offset, text] : {std::pair{1, "Bilişim Teknolojileri alanında 3 öğrenci"},
+                                        std::pair{2, "Okulda 3 öğrenci"}, std::pair{3, "Toplam 3 öğrenci"}}) {
+        const auto cells = sheet.ValueCells();
+        EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](const auto& cell) {
+            return cell.Row == row + offset && sheet.Cells(cell.Row, cell.Col).Value() == QString::fromUtf8(text);
+        })) << text;
     }
 }
 

@@ -51,6 +51,7 @@ TfrxTemplate FullTemplate()
     memo->WordWrap = false;
     memo->Frame = {true, false, true, true, QColor(Qt::red), 0.5};
     memo->Fill = QColor(0xee, 0xee, 0xee);
+    memo->StretchMode = TfrxStretchMode::smMaxHeight;
     data.Objects.push_back(std::move(memo));
     auto picture = std::make_unique<TfrxPictureView>();
     picture->Name = QStringLiteral("Resim");
@@ -74,11 +75,21 @@ TfrxTemplate FullTemplate()
     shape->Fill = QColor(Qt::yellow);
     data.Objects.push_back(std::move(shape));
 
+    data.Child = QStringLiteral("Ek");
+
     for (const TfrxBandKind kind : {TfrxBandKind::bkReportTitle, TfrxBandKind::bkPageHeader})
         page.Bands.emplace_back(kind).Height = 10;
+    page.Bands.back().PrintOnFirstPage = false;
+    TfrxBand& group = page.Bands.emplace_back(TfrxBandKind::bkGroupHeader);
+    group.Height = 7;
+    group.Condition = QStringLiteral("<Table1.\"Alan\">");
+    group.StartNewPage = group.KeepTogether = group.ReprintOnNewPage = true;
     page.Bands.push_back(std::move(data));
+    page.Bands.emplace_back(TfrxBandKind::bkChild).Name = QStringLiteral("Ek");
+    page.Bands.emplace_back(TfrxBandKind::bkGroupFooter).Height = 7;
     for (const TfrxBandKind kind : {TfrxBandKind::bkPageFooter, TfrxBandKind::bkReportSummary})
         page.Bands.emplace_back(kind).Height = 8;
+    page.Bands[page.Bands.size() - 2].PrintOnLastPage = false;
     report.Pages.push_back(page);
     report.Pages.push_back(TfrxReportPage{});
     return report;
@@ -153,6 +164,15 @@ TEST(TemplateFile, DamagedFilesThrowATurkishErrorAndLeaveTheReportEmpty)
          "</TfrxReport>",
          "\"StartNewPage\" özelliği geçersiz"},
         // lengths and font sizes beyond any paper (or not finite) would overflow the drawing
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"GroupHeader\" Height=\"1\" KeepTogether=\"2\"/></Page>"
+         "</TfrxReport>",
+         "\"KeepTogether\" özelliği geçersiz: \"2\""},
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"PageFooter\" Height=\"1\" PrintOnLastPage=\"no\"/></Page>"
+         "</TfrxReport>",
+         "\"PrintOnLastPage\" özelliği geçersiz"},
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"1\"><Memo StretchMode=\"Auto\"/>"
+         "</Band></Page></TfrxReport>",
+         "\"StretchMode\" özelliği geçersiz: \"Auto\""},
         {"<TfrxReport Version=\"1\"><Page PaperWidth=\"1e80\"/></TfrxReport>", "\"PaperWidth\" özelliği geçersiz: \"1e80\""},
         {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"1\"><Picture Width=\"-1000001\"/>"
          "</Band></Page></TfrxReport>",

@@ -177,6 +177,8 @@ public:
     explicit TLexer(const QString& text) : text_(text) { Advance(); }
 
     const TLexeme& Current() const { return current_; }
+    // Where the current lexeme begins in the text.
+    qsizetype Start() const { return start_; }
     void Advance() { current_ = Scan(); }
     bool IsOperator(QStringView op) const
     {
@@ -188,6 +190,7 @@ private:
     {
         while (pos_ < text_.size() && text_[pos_].isSpace())
             ++pos_;
+        start_ = pos_;
         if (pos_ >= text_.size())
             return {};
         const QChar c = text_[pos_];
@@ -301,8 +304,47 @@ private:
 
     const QString& text_;
     qsizetype pos_ = 0;
+    qsizetype start_ = 0;
     TLexeme current_;
 };
+
+bool IsAggregate(const QString& name)
+{
+    static const QStringList names{QStringLiteral("SUM"), QStringLiteral("COUNT"), QStringLiteral("AVG"),
+                                   QStringLiteral("MIN"), QStringLiteral("MAX")};
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+// An aggregate's arguments as written: they are worked out for each record,
+// not where the call stands. The lexer is on the "(" after the name and is
+// left after the ")".
+TfrxAggregateCall ReadAggregate(const QString& name, TLexer& lexer, const QString& text)
+{
+    lexer.Advance();
+    QStringList arguments;
+    int depth = 0;
+    for (qsizetype start = lexer.Start();; lexer.Advance()) {
+        const TToken kind = lexer.Current().Kind;
+        if (kind == TToken::tkEnd)
+            throw EExpressionError(QStringLiteral("\")\" bekleniyordu"));
+        if (kind == TToken::tkOpen) {
+            ++depth;
+        } else if (kind == TToken::tkClose && depth > 0) {
+            --depth;
+        } else if (depth == 0 && (kind == TToken::tkComma || kind == TToken::tkClose)) {
+            arguments << text.mid(start, lexer.Start() - start).trimmed();
+            start = lexer.Start() + 1;
+            if (kind == TToken::tkClose)
+                break;
+        }
+    }
+    lexer.Advance();
+    const QString function = name.toUpper();
+    const qsizetype expected = function == u"COUNT" ? 1 : 2;
+    if (arguments.size() != expected || arguments.contains(QString()))
+        throw EExpressionError(QStringLiteral("%1 işlevi %2 değer alır").arg(function).arg(expected));
+    return {function, expected == 2 ? arguments.front() : QString(), arguments.back()};
+}
 
 using TArguments = std::vector<TfrxValue>;
 
@@ -387,21 +429,10 @@ const std::map<QString, TFunction>& Functions()
     return functions;
 }
 
-int CompareValues(const TfrxValue& a, const TfrxValue& b)
-{
-    const bool numeric = (a.IsNumber() || a.IsDate() || a.IsBoolean()) && (b.IsNumber() || b.IsDate() || b.IsBoolean());
-    if (numeric) {
-        const double x = a.ToNumber();
-        const double y = b.ToNumber();
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    return a.ToText().compare(b.ToText());
-}
-
 class TParser {
 public:
     TParser(const QString& text, TfrxExpressionContext& context)
-        : lexer_(text), context_(context), budget_(context.Budget())
+        : text_(text), lexer_(text), context_(context), budget_(context.Budget())
     {
     }
 
@@ -463,7 +494,7 @@ private:
         lexer_.Advance();
         const TfrxValue right = Sum();
         budget_.Spend(TextLength(left) + TextLength(right));
-        return comparison->second(CompareValues(left, right));
+        return comparison->second(TfrxExpression::Compare(left, right));
     }
 
     TfrxValue Sum()
@@ -534,6 +565,8 @@ private:
 
     TfrxValue Name(const QString& name)
     {
+        if (IsAggregate(name) && lexer_.Current().Kind == TToken::tkOpen)
+            return context_.AggregateValue(ReadAggregate(name, lexer_, text_));
         const auto function = Functions().find(name.toLower());
         const bool call = lexer_.Current().Kind == TToken::tkOpen;
         if (function == Functions().end() || (!call && function->second.MinArguments > 0)) {
@@ -570,6 +603,7 @@ private:
         lexer_.Advance();
     }
 
+    const QString& text_;
     TLexer lexer_;
     TfrxExpressionContext& context_;
     TfrxEvaluationBudget& budget_;
@@ -597,7 +631,44 @@ qsizetype ClosingBracket(const QString& text, qsizetype open)
     return -1;
 }
 
+void FindAggregatesInto(const QString& expression, std::vector<TfrxAggregateCall>& calls, int depth)
+{
+    try {
+        for (TLexer lexer(expression); lexer.Current().Kind != TToken::tkEnd;) {
+            const TLexeme lexeme = lexer.Current();
+            lexer.Advance();
+            if (lexeme.Kind != TToken::tkName || !IsAggregate(lexeme.Text) || lexer.Current().Kind != TToken::tkOpen)
+                continue;
+            calls.push_back(ReadAggregate(lexeme.Text, lexer, expression));
+            // Aggregates inside one are found as deep as an evaluation may nest.
+            if (depth < TfrxEvaluationBudget::MaxDepth)
+                FindAggregatesInto(QString(calls.back().Expression), calls, depth + 1);
+        }
+    } catch (const EExpressionError&) {
+        // Printing the expression names the fault.
+    }
+}
+
+// Calls `each(open, close)` for each [expression] of a text, the positions
+// of its brackets.
+template <typename F>
+void ForEachEmbedded(const QString& text, F&& each)
+{
+    for (qsizetype open = text.indexOf(u'['); open >= 0;) {
+        const qsizetype close = ClosingBracket(text, open);
+        if (close < 0)
+            return;
+        each(open, close);
+        open = text.indexOf(u'[', close + 1);
+    }
+}
+
 }  // namespace
+
+TfrxValue TfrxExpressionContext::AggregateValue(const TfrxAggregateCall& call)
+{
+    throw EExpressionError(QStringLiteral("%1 burada kullanılamaz").arg(call.Function));
+}
 
 namespace TfrxExpression {
 
@@ -622,16 +693,40 @@ QString Expand(const QString& text, TfrxExpressionContext& context)
     const TEvaluationScope evaluation(context.Budget());
     QString result;
     qsizetype done = 0;
-    for (qsizetype open = text.indexOf(u'['); open >= 0; open = text.indexOf(u'[', done)) {
-        const qsizetype close = ClosingBracket(text, open);
-        if (close < 0)
-            break;
+    ForEachEmbedded(text, [&](qsizetype open, qsizetype close) {
         result += QStringView(text).mid(done, open - done);
         result += Evaluate(text.mid(open + 1, close - open - 1), context).ToText();
         done = close + 1;
-    }
+    });
     result += QStringView(text).mid(done);
     return result;
+}
+
+QStringList Embedded(const QString& text)
+{
+    QStringList expressions;
+    ForEachEmbedded(text,
+                    [&](qsizetype open, qsizetype close) { expressions << text.mid(open + 1, close - open - 1); });
+    return expressions;
+}
+
+std::vector<TfrxAggregateCall> FindAggregates(const QString& expression)
+{
+    std::vector<TfrxAggregateCall> calls;
+    FindAggregatesInto(expression, calls, 0);
+    return calls;
+}
+
+
+int Compare(const TfrxValue& a, const TfrxValue& b)
+{
+    const bool numeric = (a.IsNumber() || a.IsDate() || a.IsBoolean()) && (b.IsNumber() || b.IsDate() || b.IsBoolean());
+    if (numeric) {
+        const double x = a.ToNumber();
+        const double y = b.ToNumber();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return a.ToText().compare(b.ToText());
 }
 
 }  // namespace TfrxExpression

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 // An expression that cannot be read or worked out; the message says why.
 class EExpressionError : public Exception {
@@ -77,6 +78,16 @@ private:
     qint64 work_ = 0;
 };
 
+// An aggregate named in an expression: SUM(x, Band), COUNT(Band), AVG(x, Band),
+// MIN(x, Band), MAX(x, Band) over the records a master data band prints.
+struct TfrxAggregateCall {
+    QString Function;    // SUM, COUNT, AVG, MIN or MAX
+    QString Expression;  // worked out for each record; empty for COUNT
+    QString Band;        // the master data band's name
+
+    bool operator==(const TfrxAggregateCall&) const = default;
+};
+
 // Where an expression finds the values it names.
 class TfrxExpressionContext {
 public:
@@ -85,6 +96,9 @@ public:
     virtual TfrxValue FieldValue(const QString& dataSet, const QString& field) = 0;
     // A variable or a system value (Line#, Page#, TotalPages#); nullopt when unknown.
     virtual std::optional<TfrxValue> NamedValue(const QString& name) = 0;
+    // An aggregate's value where the expression is printed; this context
+    // knows none (throws EExpressionError).
+    virtual TfrxValue AggregateValue(const TfrxAggregateCall& call);
 
     // What the evaluation in progress has taken so far.
     TfrxEvaluationBudget& Budget() { return budget_; }
@@ -101,5 +115,13 @@ TfrxValue Evaluate(const QString& expression, TfrxExpressionContext& context);
 // The text with each [expression] replaced by the text of its value; an
 // unmatched "[" stays as it is.
 QString Expand(const QString& text, TfrxExpressionContext& context);
+// The expressions in a text's [brackets].
+QStringList Embedded(const QString& text);
+// The aggregates an expression names (also inside another's argument), as
+// written; a bad expression gives those before the fault.
+std::vector<TfrxAggregateCall> FindAggregates(const QString& expression);
+// Compares as the operators = and < do: numbers, dates and truth values by
+// number, anything else by its text.
+int Compare(const TfrxValue& a, const TfrxValue& b);
 
 }  // namespace TfrxExpression

@@ -2,8 +2,11 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
+
+#include <limits>
 
 namespace {
 
@@ -139,6 +142,21 @@ int TextFlags(const TfrxTextItem& item)
     case TfrxVAlign::vaBottom: flags |= Qt::AlignBottom; break;
     }
     return flags;
+}
+
+double TextHeight(const TfrxTextItem& item)
+{
+    if (item.Text.isEmpty())
+        return 0;
+    double height = 0;
+    for (const double dpi : {96.0, 144.0, 150.0, 300.0, 600.0, 1200.0}) {
+        const double scale = dpi / 25.4;
+        const double width = std::max(0.0, (item.Rect.width() - 2 * TextPadding) * scale);
+        const QRectF room(0, 0, width, std::numeric_limits<int>::max() / 4.0);
+        const QRectF needed = QFontMetricsF(TextFont(item.Font, scale)).boundingRect(room, TextFlags(item), item.Text);
+        height = std::max(height, needed.height() / scale);
+    }
+    return height;
 }
 
 QImage DecodePicture(const TfrxPictureItem& item, QSize target)

@@ -76,6 +76,10 @@ constexpr double TextPadding = 0.8;
 QFont TextFont(const TfrxFont& font, double scale);
 // Qt's alignment and wrapping flags for a text item.
 int TextFlags(const TfrxTextItem& item);
+// The height (mm) the item's text needs in its width: the most it needs at
+// the resolutions pages are drawn at (screens, JPEG, printers, PDF), whose
+// rounded font sizes differ.
+double TextHeight(const TfrxTextItem& item);
 
 // The picture decoded, no larger than `target` pixels when it is stretched;
 // a null image when it is missing, broken or over 40 megapixels.

@@ -68,11 +68,15 @@ std::vector<TfrxDBDataset*> TfrxReport::LiveDataSets() const
 bool TfrxReport::NeedsPageCount() const
 {
     for (const TfrxReportPage& page : template_.Pages)
-        for (const TfrxBand& band : page.Bands)
+        for (const TfrxBand& band : page.Bands) {
+            // Leaving a band off the last page needs to know which page that is.
+            if (!band.PrintOnLastPage)
+                return true;
             for (const auto& object : band.Objects)
                 if (object->Kind() == TfrxViewKind::vkMemo
                     && static_cast<const TfrxMemoView&>(*object).Text.contains(u"TotalPages#", Qt::CaseInsensitive))
                     return true;
+        }
     return false;
 }
 
@@ -81,12 +85,13 @@ int TfrxReport::Export(TfrxPageSink& sink)
     warnings_.clear();
     const std::vector<TfrxDBDataset*> dataSets = LiveDataSets();
     const QString folder = fileName_.isEmpty() ? QString() : QFileInfo(fileName_).absolutePath();
+    TfrxTextHeights heights;
     int totalPages = 0;
     if (NeedsPageCount()) {
         TfrxPageCounter counter;
-        totalPages = TfrxReportEngine(template_, folder, dataSets, warnings_).Run(counter, 0);
+        totalPages = TfrxReportEngine(template_, folder, dataSets, warnings_, heights).Run(counter, 0);
     }
-    return TfrxReportEngine(template_, folder, dataSets, warnings_).Run(sink, totalPages);
+    return TfrxReportEngine(template_, folder, dataSets, warnings_, heights).Run(sink, totalPages);
 }
 
 bool TfrxReport::PrepareReport()

@@ -10,7 +10,9 @@ bool TfrxView::SameBase(const TfrxView& other) const
 
 TfrxBand::TfrxBand(const TfrxBand& other)
     : Kind(other.Kind), Name(other.Name), Height(other.Height), DataSetName(other.DataSetName),
-      StartNewPage(other.StartNewPage)
+      StartNewPage(other.StartNewPage), Condition(other.Condition), KeepTogether(other.KeepTogether),
+      ReprintOnNewPage(other.ReprintOnNewPage), Child(other.Child), PrintOnFirstPage(other.PrintOnFirstPage),
+      PrintOnLastPage(other.PrintOnLastPage)
 {
     Objects.reserve(other.Objects.size());
     for (const auto& object : other.Objects)
@@ -27,7 +29,9 @@ TfrxBand& TfrxBand::operator=(const TfrxBand& other)
 bool TfrxBand::operator==(const TfrxBand& other) const
 {
     return Kind == other.Kind && Name == other.Name && Height == other.Height && DataSetName == other.DataSetName
-           && StartNewPage == other.StartNewPage
+           && StartNewPage == other.StartNewPage && Condition == other.Condition
+           && KeepTogether == other.KeepTogether && ReprintOnNewPage == other.ReprintOnNewPage && Child == other.Child
+           && PrintOnFirstPage == other.PrintOnFirstPage && PrintOnLastPage == other.PrintOnLastPage
            && std::equal(Objects.begin(), Objects.end(), other.Objects.begin(), other.Objects.end(),
                          [](const auto& a, const auto& b) { return a->Equals(*b); });
 }

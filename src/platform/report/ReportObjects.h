@@ -73,6 +73,12 @@ public:
     }
 };
 
+// How a memo's height follows its text: smNone keeps the designed height
+// (text that does not fit is cut), smGrow grows it to fit the wrapped text,
+// smMaxHeight grows it so too and further down to the band's grown bottom
+// (the cells of a table row stay as tall as the row).
+enum class TfrxStretchMode { smNone, smGrow, smMaxHeight };
+
 // Text with [expressions] inside.
 class TfrxMemoView : public TfrxViewOf<TfrxMemoView, TfrxViewKind::vkMemo> {
 public:
@@ -83,11 +89,12 @@ public:
     bool WordWrap = true;
     TfrxFrame Frame;
     QColor Fill;  // invalid: transparent
+    TfrxStretchMode StretchMode = TfrxStretchMode::smNone;
 
     bool SameOwn(const TfrxMemoView& o) const
     {
         return Text == o.Text && Font == o.Font && HAlign == o.HAlign && VAlign == o.VAlign
-               && WordWrap == o.WordWrap && Frame == o.Frame && Fill == o.Fill;
+               && WordWrap == o.WordWrap && Frame == o.Frame && Fill == o.Fill && StretchMode == o.StretchMode;
     }
 };
 
@@ -135,7 +142,16 @@ public:
     }
 };
 
-enum class TfrxBandKind { bkReportTitle, bkPageHeader, bkMasterData, bkPageFooter, bkReportSummary };
+enum class TfrxBandKind {
+    bkReportTitle,
+    bkPageHeader,
+    bkMasterData,
+    bkPageFooter,
+    bkReportSummary,
+    bkGroupHeader,
+    bkGroupFooter,
+    bkChild
+};
 
 class TfrxBand {
 public:
@@ -150,8 +166,15 @@ public:
     QString Name;
     double Height = 0;
     QString DataSetName;       // master data: the user name of its data set
-    bool StartNewPage = false;  // master data: each record after the first begins a page
+    bool StartNewPage = false;  // master data: each record after the first begins a page; group header: each group
     std::vector<std::unique_ptr<TfrxView>> Objects;
+    // Group header: an expression; a group ends where its value changes.
+    QString Condition;
+    bool KeepTogether = false;      // group header: the group starts a page rather than being split
+    bool ReprintOnNewPage = false;  // group header: repeated at the top of each page the group goes on to
+    QString Child;                  // the name of a child band printed right after this one
+    bool PrintOnFirstPage = true;   // page header and footer
+    bool PrintOnLastPage = true;
 };
 
 enum class TfrxOrientation { poPortrait, poLandscape };

@@ -30,7 +30,13 @@ const TNames<TfrxBandKind> BandNames{{"ReportTitle", TfrxBandKind::bkReportTitle
                                      {"PageHeader", TfrxBandKind::bkPageHeader},
                                      {"MasterData", TfrxBandKind::bkMasterData},
                                      {"PageFooter", TfrxBandKind::bkPageFooter},
-                                     {"ReportSummary", TfrxBandKind::bkReportSummary}};
+                                     {"ReportSummary", TfrxBandKind::bkReportSummary},
+                                     {"GroupHeader", TfrxBandKind::bkGroupHeader},
+                                     {"GroupFooter", TfrxBandKind::bkGroupFooter},
+                                     {"Child", TfrxBandKind::bkChild}};
+const TNames<TfrxStretchMode> StretchNames{{"None", TfrxStretchMode::smNone},
+                                           {"Grow", TfrxStretchMode::smGrow},
+                                           {"MaxHeight", TfrxStretchMode::smMaxHeight}};
 
 const QString RootElement = QStringLiteral("TfrxReport");
 const QString FormatVersion = QStringLiteral("1");
@@ -249,6 +255,7 @@ void Describe(Io& io, V& v)
     io.Field("WordWrap", v.WordWrap, true);
     DescribeFrame(io, v.Frame);
     io.Field("Fill", v.Fill);
+    io.Field("StretchMode", v.StretchMode, TfrxStretchMode::smNone, StretchNames);
 }
 
 template <typename Io, typename V>
@@ -293,6 +300,12 @@ void DescribeBand(Io& io, B& band)
     io.Field("Height", band.Height, Always);
     io.Field("DataSet", band.DataSetName);
     io.Field("StartNewPage", band.StartNewPage, false);
+    io.Field("Condition", band.Condition);
+    io.Field("KeepTogether", band.KeepTogether, false);
+    io.Field("ReprintOnNewPage", band.ReprintOnNewPage, false);
+    io.Field("Child", band.Child);
+    io.Field("PrintOnFirstPage", band.PrintOnFirstPage, true);
+    io.Field("PrintOnLastPage", band.PrintOnLastPage, true);
 }
 
 template <typename Io, typename P>
