@@ -73,6 +73,15 @@ TfrxTemplate FullTemplate()
     shape->Shape = TfrxShapeKind::skEllipse;
     shape->Fill = QColor(Qt::yellow);
     data.Objects.push_back(std::move(shape));
+    auto barcode = std::make_unique<TfrxBarcodeView>();
+    barcode->Name = QStringLiteral("Kod");
+    barcode->Width = 40;
+    barcode->Height = 10;
+    barcode->BarType = TfrxBarType::btCode128;
+    barcode->Text = QStringLiteral("'No ' + Table1.\"BelgeNo\"");
+    barcode->Color = QColor(Qt::darkBlue);
+    barcode->Fill = QColor();  // transparent
+    data.Objects.push_back(std::move(barcode));
 
     for (const TfrxBandKind kind : {TfrxBandKind::bkReportTitle, TfrxBandKind::bkPageHeader})
         page.Bands.emplace_back(kind).Height = 10;
@@ -162,6 +171,9 @@ TEST(TemplateFile, DamagedFilesThrowATurkishErrorAndLeaveTheReportEmpty)
          "\"FontSize\" özelliği geçersiz"},
         {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"nan\"/></Page></TfrxReport>",
          "\"Height\" özelliği geçersiz"},
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"1\"><Barcode BarType=\"EAN13\"/>"
+         "</Band></Page></TfrxReport>",
+         "<Barcode> öğesinin \"BarType\" özelliği geçersiz: \"EAN13\""},
     };
     TestFolder folder;
     for (const auto& c : cases) {

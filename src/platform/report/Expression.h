@@ -6,8 +6,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <variant>
+#include <vector>
 
 // An expression that cannot be read or worked out; the message says why.
 class EExpressionError : public Exception {
@@ -77,6 +80,18 @@ private:
     qint64 work_ = 0;
 };
 
+// A function of the expression language: the number of arguments it takes
+// and what it gives for them. Run throws EExpressionError for bad arguments.
+struct TfrxFunction {
+    int MinArguments = 0;
+    int MaxArguments = 0;
+    std::function<TfrxValue(const std::vector<TfrxValue>&)> Run;
+};
+
+// Functions a program adds to the language by their names (letters compared
+// without regard to case); the built-in ones come first.
+using TfrxFunctions = std::map<QString, TfrxFunction>;
+
 // Where an expression finds the values it names.
 class TfrxExpressionContext {
 public:
@@ -85,6 +100,8 @@ public:
     virtual TfrxValue FieldValue(const QString& dataSet, const QString& field) = 0;
     // A variable or a system value (Line#, Page#, TotalPages#); nullopt when unknown.
     virtual std::optional<TfrxValue> NamedValue(const QString& name) = 0;
+    // A function the program added (its name in lower case); nullptr when there is none.
+    virtual const TfrxFunction* AddedFunction(const QString&) const { return nullptr; }
 
     // What the evaluation in progress has taken so far.
     TfrxEvaluationBudget& Budget() { return budget_; }

@@ -84,9 +84,14 @@ int TfrxReport::Export(TfrxPageSink& sink)
     int totalPages = 0;
     if (NeedsPageCount()) {
         TfrxPageCounter counter;
-        totalPages = TfrxReportEngine(template_, folder, dataSets, warnings_).Run(counter, 0);
+        totalPages = TfrxReportEngine(template_, folder, dataSets, warnings_, &functions_).Run(counter, 0);
     }
-    return TfrxReportEngine(template_, folder, dataSets, warnings_).Run(sink, totalPages);
+    return TfrxReportEngine(template_, folder, dataSets, warnings_, &functions_).Run(sink, totalPages);
+}
+
+void TfrxReport::AddFunction(const QString& name, TfrxFunction function)
+{
+    functions_[name.toLower()] = std::move(function);
 }
 
 bool TfrxReport::PrepareReport()

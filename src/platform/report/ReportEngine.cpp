@@ -1,4 +1,5 @@
 #include "ReportEngine.h"
+#include "Barcode.h"
 #include "TemplateFiles.h"
 
 namespace {
@@ -18,8 +19,9 @@ struct TDepth {
 }  // namespace
 
 TfrxReportEngine::TfrxReportEngine(const TfrxTemplate& report, const QString& folder,
-                                   const std::vector<TfrxDBDataset*>& dataSets, QStringList& warnings)
-    : report_(report), folder_(folder), dataSets_(dataSets), warnings_(warnings)
+                                   const std::vector<TfrxDBDataset*>& dataSets, QStringList& warnings,
+                                   const TfrxFunctions* functions)
+    : report_(report), folder_(folder), dataSets_(dataSets), warnings_(warnings), functions_(functions)
 {
 }
 
@@ -148,6 +150,9 @@ void TfrxReportEngine::AddObject(const TfrxView& view, QPointF origin)
         current_.Items.emplace_back(TfrxShapeItem{rect, shape.Shape, shape.Color, shape.LineWidth, shape.Fill});
         break;
     }
+    case TfrxViewKind::vkBarcode:
+        current_.Items.push_back(BarcodeOf(static_cast<const TfrxBarcodeView&>(view), rect));
+        break;
     }
 }
 
@@ -172,6 +177,23 @@ QString TfrxReportEngine::TextOf(const TfrxMemoView& memo)
     } catch (const EExpressionError& error) {
         Warn(QStringLiteral("%1: %2").arg(memo.Name, error.Message()));
         return error.Message();
+    }
+}
+
+// A barcode that cannot be made shows why in its place, as a memo shows a bad expression.
+TfrxDrawItem TfrxReportEngine::BarcodeOf(const TfrxBarcodeView& barcode, const QRectF& rect)
+{
+    values_.clear();
+    try {
+        const QString text = TfrxExpression::Evaluate(barcode.Text, *this).ToText();
+        const TfrxBarcodeSymbol symbol = TfrxBarcode::Encode(barcode.BarType, text);
+        return TfrxBarcodeItem{rect, text, TfrxBarcode::Layout(symbol, barcode.BarType, rect), barcode.Color,
+                               barcode.Fill};
+    } catch (const Exception& error) {
+        Warn(QStringLiteral("%1: %2").arg(barcode.Name, error.Message()));
+        TfrxFont font;
+        font.Size = 6;
+        return TfrxTextItem{rect, error.Message(), font, TfrxHAlign::haLeft, TfrxVAlign::vaTop, true, {}, {}};
     }
 }
 
@@ -250,6 +272,14 @@ std::optional<TfrxValue> TfrxReportEngine::NamedValue(const QString& name)
     }
     values_.insert(variable->Name, value);
     return value;
+}
+
+const TfrxFunction* TfrxReportEngine::AddedFunction(const QString& name) const
+{
+    if (!functions_)
+        return nullptr;
+    const auto function = functions_->find(name);
+    return function == functions_->end() ? nullptr : &function->second;
 }
 
 void TfrxReportEngine::Warn(const QString& message)

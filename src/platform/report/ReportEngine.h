@@ -16,8 +16,9 @@
 //  - a band that does not fit above the page footer starts a new page.
 class TfrxReportEngine : private TfrxExpressionContext {
 public:
+    // `functions`: what the program added to the expression language (may be null).
     TfrxReportEngine(const TfrxTemplate& report, const QString& folder, const std::vector<TfrxDBDataset*>& dataSets,
-                     QStringList& warnings);
+                     QStringList& warnings, const TfrxFunctions* functions = nullptr);
 
     // The number of pages given to the sink. `totalPages` is what
     // TotalPages# reads (0 when not known yet).
@@ -34,6 +35,7 @@ private:
     void AddObject(const TfrxView& view, QPointF origin);
     bool IsVisible(const TfrxView& view);
     QString TextOf(const TfrxMemoView& memo);
+    TfrxDrawItem BarcodeOf(const TfrxBarcodeView& barcode, const QRectF& rect);
     QByteArray PictureOf(const TfrxPictureView& picture);
     double FooterTop() const;
     TfrxDBDataset* FindDataSet(const QString& userName) const;
@@ -42,11 +44,13 @@ private:
 
     TfrxValue FieldValue(const QString& dataSet, const QString& field) override;
     std::optional<TfrxValue> NamedValue(const QString& name) override;
+    const TfrxFunction* AddedFunction(const QString& name) const override;
 
     const TfrxTemplate& report_;
     QString folder_;
     const std::vector<TfrxDBDataset*>& dataSets_;
     QStringList& warnings_;
+    const TfrxFunctions* functions_;
 
     TfrxDataSetUse use_;
     QHash<QString, QByteArray> files_;  // pictures read from the template's folder
