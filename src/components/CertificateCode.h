@@ -26,11 +26,12 @@ struct TCertificateIdentity {
 // The signature (64 bytes, URL-safe base64, 86 characters) covers every
 // character before the last "|". A "|" or a line break inside a field
 // becomes "/" or a blank. The whole text is at most MaxBytes bytes of UTF-8,
-// what a QR code of version 10 holds at error correction level M; a longer
-// school name (then name) is shortened to fit.
+// what a QR code of version 10 holds at error correction level M with the
+// header that names UTF-8 as libqrencode writes it; a longer school name
+// (then name) is shortened to fit.
 namespace CertificateCode {
 
-constexpr int MaxBytes = 213;
+constexpr int MaxBytes = 210;
 
 // Throws Exception when even without the school and name it does not fit.
 QString Make(TCertificateIdentity identity, const TSigningKey& key);

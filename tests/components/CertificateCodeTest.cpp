@@ -162,9 +162,9 @@ TEST_F(CertificateCodes, LongFieldsAreShortenedToFitVersionTen)
         QString name;
     } cases[] = {
         {{"2147483647", "A-2024/000123", QDate(2024, 6, 14), "Ayşe Çağla ÖZTÜRKOĞLU", "8901", longSchool},
-         "Şehit Öğretmen Şükrü Çağlayan Mesleki ve Tekn", "Ayşe Çağla ÖZTÜRKOĞLU"},
+         "Şehit Öğretmen Şükrü Çağlayan Mesleki ve T", "Ayşe Çağla ÖZTÜRKOĞLU"},
         {{"2147483647", QString(15, u'Ş'), QDate(2024, 6, 14), longName, "8901", longSchool}, "",
-         longName.left(longName.size() - 9)},
+         longName.left(longName.size() - 11)},
         {{"7", "B|2", QDate(), "Ali\nVeli", "", "Okul"}, "Okul", "Ali Veli"},
     };
     for (const auto& c : cases) {

@@ -217,7 +217,7 @@ TEST(TemplateFile, UnknownElementsAndAttributesAreSkippedWithWarnings)
   <Page Tag="7" Columns="2">
     <Band Kind="MasterData" Height="10" DataSet="Table1">
       <Memo Name="M" Left="1" Top="2" Width="3" Height="4" Text="a" Rotation="90"/>
-      <Barcode Name="B" Left="1" Top="2" Width="3" Height="4"/>
+      <Chart Name="B" Left="1" Top="2" Width="3" Height="4"/>
     </Band>
   </Page>
 </TfrxReport>
@@ -230,7 +230,7 @@ TEST(TemplateFile, UnknownElementsAndAttributesAreSkippedWithWarnings)
         "Satır 4: bilinmeyen <Script> öğesi atlandı",
         "Satır 5: <Page> öğesinin bilinmeyen \"Columns\" özelliği atlandı",
         "Satır 7: <Memo> öğesinin bilinmeyen \"Rotation\" özelliği atlandı",
-        "Satır 8: bilinmeyen <Barcode> öğesi atlandı",
+        "Satır 8: bilinmeyen <Chart> öğesi atlandı",
     };
     EXPECT_EQ(warnings, expected);
     ASSERT_EQ(report.Pages.size(), 1u);

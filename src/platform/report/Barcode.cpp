@@ -106,12 +106,24 @@ struct TQRcodeDeleter {
     void operator()(QRcode* code) const { QRcode_free(code); }
 };
 
+struct TQRinputDeleter {
+    void operator()(QRinput* input) const { QRinput_free(input); }
+};
+
+// Readers guess the character set of bytes (zbar takes Turkish UTF-8 for
+// Shift JIS): a text beyond ASCII says it is UTF-8 (ECI 26) first.
+constexpr unsigned Utf8Eci = 26;
+
 std::unique_ptr<QRcode, TQRcodeDeleter> QREncoded(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::unique_ptr<QRcode, TQRcodeDeleter> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
-                          QR_ECLEVEL_M));
+    const std::unique_ptr<QRinput, TQRinputDeleter> input(QRinput_new2(0, QR_ECLEVEL_M));
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    errno = 0;
+    std::unique_ptr<QRcode, TQRcodeDeleter> code;
+    if (input && (ascii || QRinput_appendECIheader(input.get(), Utf8Eci) == 0)
+        && QRinput_append(input.get(), QR_MODE_8, int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData())) == 0)
+        code.reset(QRcode_encodeInput(input.get()));
     if (!code)
         throw EBarcodeError(errno == ERANGE
                                 ? QStringLiteral("metin bir QR koduna sığmıyor (%1 bayt)").arg(bytes.size())
