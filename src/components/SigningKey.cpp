@@ -46,31 +46,19 @@ private:
 
 QString SystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// Reads exactly `size` bytes; false at a short file.
-bool ReadAll(int fd, unsigned char* data, std::size_t size)
+// Reads or writes all `size` bytes through `io` (read or write), going on
+// after an interruption; false at an error or the end of the file.
+template <typename Byte, typename Io>
+bool Whole(Byte* data, std::size_t size, Io io)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t read = ::read(fd, data + done, size - done);
-        if (read < 0 && errno == EINTR)
+        const ssize_t moved = io(data + done, size - done);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (read <= 0)
+        if (moved <= 0)
             return false;
-        done += std::size_t(read);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const unsigned char* data, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t written = ::write(fd, data + done, size - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += std::size_t(written);
+        done += std::size_t(moved);
     }
     return true;
 }
@@ -91,7 +79,11 @@ TSigningKey TSigningKey::OpenOrCreate(const QString& fileName)
         const TFd made(::mkostemp(temporary.data(), O_CLOEXEC));  // mode 0600
         if (made.Get() < 0)
             Fail(fileName, QStringLiteral("dosya yazılamadı (%1)").arg(SystemError()));
-        const bool written = WriteAll(made.Get(), key.secret_.data(), key.secret_.size()) && ::fsync(made.Get()) == 0;
+        const bool written = Whole(key.secret_.data(), key.secret_.size(),
+                                   [&](const unsigned char* data, std::size_t size) {
+                                       return ::write(made.Get(), data, size);
+                                   })
+                             && ::fsync(made.Get()) == 0;
         const bool linked = written && ::link(temporary.constData(), path.constData()) == 0;
         const int linkError = errno;
         ::unlink(temporary.constData());
@@ -113,7 +105,8 @@ TSigningKey TSigningKey::OpenOrCreate(const QString& fileName)
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 || status.st_uid != ::geteuid())
         Fail(fileName, QStringLiteral("dosyayı sahibinden başkası da okuyabiliyor ya da dosya başkasının; "
                                       "yalnız sahibi okuyabilmeli (chmod 600)"));
-    if (!ReadAll(file.Get(), key.secret_.data(), key.secret_.size()))
+    if (!Whole(key.secret_.data(), key.secret_.size(),
+               [&](unsigned char* data, std::size_t size) { return ::read(file.Get(), data, size); }))
         Fail(fileName, QStringLiteral("dosya okunamadı"));
     // The public half the file holds must be the one its seed gives.
     std::array<unsigned char, SecretKeyBytes> again{};

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "report/SampleReports.h"
 
 #include "components/CertificateCode.h"
 #include "components/SigningKey.h"
@@ -191,13 +192,9 @@ TEST(VerificationFunction, SignsTheArgumentsWithTheInstallationsKey)
     TfrxReportPage page;
     TfrxBand& title = page.Bands.emplace_back(TfrxBandKind::bkReportTitle);
     title.Height = 10;
-    auto memo = std::make_unique<TfrxMemoView>();
-    memo->Name = QStringLiteral("Kod");
-    memo->Width = 100;
-    memo->Height = 10;
-    memo->Text = QStringLiteral("[VerificationCode(101, 'A-1', EncodeDateTime(2024, 6, 14, 0, 0, 0, 0), "
-                                "'Ayşe Çağla ÖZTÜRK', 12345678901, 'Şehit Ömer Halisdemir Mesleki Eğitim Merkezi')]");
-    title.Objects.push_back(std::move(memo));
+    title.Objects.push_back(Memo(QStringLiteral("[VerificationCode(101, 'A-1', EncodeDateTime(2024, 6, 14, 0, 0, 0, 0), "
+                                                "'Ayşe Çağla ÖZTÜRK', 12345678901, 'Şehit Ömer Halisdemir Mesleki "
+                                                "Eğitim Merkezi')]")));
     report.Pages().push_back(page);
     EXPECT_FALSE(QFile::exists(folder.Path("Parvolenkista.key")));
     ASSERT_TRUE(report.PrepareReport());
