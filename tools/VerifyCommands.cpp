@@ -102,8 +102,10 @@ void Print(QTextStream& out, const TCertificateIdentity& identity)
 
 int Verify(const QStringList& arguments)
 {
-    if (arguments[1] != KeyOption)
-        throw Exception(QStringLiteral("kullanım: verify <kod|resim> --key <açık anahtar>"));
+    if (arguments[1] != KeyOption) {
+        QTextStream(stderr) << "kullanım: parvolenkista-tool verify <kod|resim> --key <açık anahtar>\n";
+        return 2;
+    }
     const QByteArray publicKey = PublicKeyOf(arguments[2]);
     const QString code = CodeOf(arguments[0]);
     QTextStream out(stdout);
