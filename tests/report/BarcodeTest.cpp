@@ -74,6 +74,7 @@ TEST_F(Barcodes, ReadersDecodeTheTextFromThePdfAndThePaintedPage)
         {TfrxBarType::btCode128, QStringLiteral("12345678"), {5, 10, 80, 15}},
         {TfrxBarType::btCode128, QStringLiteral("ab1234567cD"), {5, 10, 80, 15}},  // an odd run of digits
         {TfrxBarType::btCode128, QStringLiteral("x"), {5, 10, 80, 15}},
+        {TfrxBarType::btCode128, QStringLiteral("Sekme\tA"), {5, 10, 80, 15}},  // a control character: code set A
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -81,6 +82,8 @@ TEST_F(Barcodes, ReadersDecodeTheTextFromThePdfAndThePaintedPage)
         const QString pdf = folder_.Path("kod.pdf");
         ASSERT_EQ(report_.ExportToPdf(pdf), 1);
         EXPECT_TRUE(report_.Warnings().isEmpty()) << report_.Warnings().join(u'\n').toStdString();
+        // Vectors: the page holds no picture (the list is its two heading lines).
+        EXPECT_EQ(RunProgram("pdfimages", {"-list", pdf}).count(u'\n'), 2);
         PdfPageToPng(pdf, 1, 300, folder_.Path("pdf.png"));
         EXPECT_EQ(BarcodesInPicture(folder_.Path("pdf.png")), QStringList{c.text}) << "PDF";
         const QStringList jpeg = report_.ExportToJpeg(folder_.Path("kod.jpg"), 300);
