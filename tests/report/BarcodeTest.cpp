@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 
 namespace {
 
@@ -125,6 +126,30 @@ TEST_F(Barcodes, PreparedBarsLieInTheirPlace)
     }
     EXPECT_NEAR(barcode.Bars.front().left(), 10 + 10 * width, 1e-9);
     EXPECT_NEAR(barcode.Bars.back().right(), 65 - 10 * width, 1e-9);
+}
+
+// On a printer (or a picture) the bars' edges fall on whole device pixels:
+// every pixel of the barcode is the bars' colour or the fill, none a blend.
+TEST_F(Barcodes, PaintedBarsHaveSharpEdgesAtTheDevicesResolution)
+{
+    for (const TfrxBarType type : {TfrxBarType::btQR, TfrxBarType::btCode128}) {
+        Use(type, {QStringLiteral("PV-2024/0001")}, {5, 5, 33.3, 21.7});
+        ASSERT_TRUE(report_.PrepareReport());
+        for (const double dpi : {300.0, 600.0, 96.0}) {
+            SCOPED_TRACE(dpi);
+            const double scale = dpi / 25.4;
+            QImage page((report_.PageSize(0) * scale).toSize(), QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            report_.DrawPage(0, painter, scale);
+            painter.end();
+            QSet<QRgb> colours;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    colours.insert(page.pixel(x, y));
+            EXPECT_EQ(colours, (QSet<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+        }
+    }
 }
 
 // A text the code cannot carry prints why in the barcode's place, as a bad
