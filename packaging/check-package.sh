@@ -42,7 +42,7 @@ check_control() {
   dpkg-deb -f "$deb" Package Version Architecture Section Depends Recommends
   depends=$(dpkg-deb -f "$deb" Depends)
   for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6printsupport6 libqt6sql6 \
-                libqt6sql6-sqlite libqt6sql6-psql libsodium23 libgsf-1-114 libpq5 libsqlite3-0 \
+                libqt6sql6-sqlite libqt6sql6-psql libsodium23 libqrencode4 libzbar0 libgsf-1-114 libpq5 libsqlite3-0 \
                 fonts-liberation2 fonts-dejavu-core; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends does not name $needed"
   done

@@ -7,13 +7,14 @@ BUILD="$ROOT/build"
 # What building and testing the program needs. The package target draws the
 # icons with rsvg-convert and has dpkg-shlibdeps (dpkg-dev, file) find the
 # libraries the executables need. The report layer writes PDF through cairo,
-# which embeds JPEG photos as they are.
+# which embeds JPEG photos as they are; QR codes through libqrencode; the
+# support tool reads scanned QR codes through zbar.
 BUILD_PACKAGES=(
   cmake ninja-build g++
   qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev libsodium-dev pkg-config
   libgsf-1-dev openssl
-  libcairo2-dev
+  libcairo2-dev libqrencode-dev libzbar-dev
   python3-markdown
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
@@ -21,13 +22,14 @@ BUILD_PACKAGES=(
 )
 # What the tests need besides.
 # The workbook tests check files against python3-xlrd, xlwt, openpyxl and LibreOffice.
-# The report tests read printed PDF files back with poppler-utils (pdftotext, pdfimages)
+# The report tests read printed PDF files back with poppler-utils (pdftotext, pdfimages, pdftoppm)
+# and barcodes on the rendered pages with zbarimg (zbar-tools)
 # and have LibreOffice Writer print the RTF export. bench_report measures against python3-reportlab.
 # The package checks validate with desktop-file-utils, appstream and lintian,
 # read file types with shared-mime-info and gio, and close the program's
 # window with wmctrl (besides the display packages below).
 TEST_PACKAGES=(postgresql-15 sqlite3 python3-xlrd python3-xlwt python3-openpyxl libreoffice-calc libreoffice-writer
-  poppler-utils python3-reportlab
+  poppler-utils python3-reportlab zbar-tools
   desktop-file-utils appstream lintian shared-mime-info libglib2.0-bin wmctrl)
 # What showing the program on a machine without a display needs.
 DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)

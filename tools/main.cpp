@@ -1,5 +1,6 @@
 #include "DataPacketCommands.h"
 #include "ReportCommands.h"
+#include "VerifyCommands.h"
 #include "VersionResourceCommand.h"
 #include "WorkbookCommands.h"
 
@@ -23,9 +24,9 @@ struct TSubcommand {
     bool Paints = false;  // needs fonts and painting: runs in a GUI application
 };
 
-const std::array<TSubcommand, 6>& Subcommands()
+const std::array<TSubcommand, 8>& Subcommands()
 {
-    static const std::array<TSubcommand, 6> subcommands{{
+    static const std::array<TSubcommand, 8> subcommands{{
         {QStringLiteral("version-resource"), {QStringLiteral("<in.vif>"), QStringLiteral("<out.cpp>")},
          QStringLiteral("compile a version info file into the executable's version resource source"),
          &VersionResourceCommand::Run},
@@ -42,6 +43,13 @@ const std::array<TSubcommand, 6>& Subcommands()
          {QStringLiteral("<template.fr3>"), QStringLiteral("<database-folder>"), QStringLiteral("<out.pdf|rtf|xls>")},
          QStringLiteral("print a report template with a local database's students to PDF, RTF or Excel"),
          &ReportCommands::Render, true},
+        {QStringLiteral("verify"), {QStringLiteral("<code|image>"), QStringLiteral("--key"), QStringLiteral("<public-key>")},
+         QStringLiteral("say whether a certificate's verification code (text, or a scanned picture of its QR code) is "
+                        "genuine and print what it certifies; exit code 0 when genuine"),
+         &VerifyCommands::Verify},
+        {QStringLiteral("public-key"), {QStringLiteral("<program-folder>")},
+         QStringLiteral("print the installation's public key for the district office (made when it has none)"),
+         &VerifyCommands::PublicKey},
     }};
     return subcommands;
 }

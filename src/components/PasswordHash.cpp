@@ -1,4 +1,5 @@
 #include "PasswordHash.h"
+#include "Sodium.h"
 
 #include "platform/text/Exception.h"
 
@@ -36,13 +37,6 @@ bool IsBase64(const QString& text)
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
         return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
     });
-}
-
-void EnsureSodium()
-{
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        throw Exception(QStringLiteral("Şifreleme kitaplığı başlatılamadı."));
 }
 
 }  // namespace

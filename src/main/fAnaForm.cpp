@@ -7,6 +7,7 @@
 #include "components/LibTarvik.h"
 #include "components/PassChecker.h"
 #include "components/RecLister.h"
+#include "components/VerificationFunction.h"
 #include "db/fDbSettings.h"
 #include "db/fEdbModule.h"
 #include "db/fEdbTables.h"
@@ -165,6 +166,8 @@ void TAnaForm::FormCreate()
 
     PassChecker1->FileName = ProgDir + ProgramID + QStringLiteral(".pwd");
     PassChecker1->SuperPassword = SuperPassword;
+    // Certificates carry a code signed with the installation's key, kept beside the passwords.
+    AddVerificationFunction(*frxReport1, ProgDir + ProgramID + QStringLiteral(".key"));
 }
 
 void TAnaForm::showEvent(QShowEvent* event)

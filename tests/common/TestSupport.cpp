@@ -101,6 +101,33 @@ QString RunProgram(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+TProgramOutcome RunProgramOutcome(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60'000)) << program.toStdString() << ": " << process.errorString().toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QStringList BarcodesInPicture(const QString& picture)
+{
+    // --raw: each code's text on a line of its own; exit code 4 when there is none.
+    const TProgramOutcome zbarimg = RunProgramOutcome(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"),
+                                                                                  QStringLiteral("--raw"), picture});
+    EXPECT_TRUE(zbarimg.ExitCode == 0 || zbarimg.ExitCode == 4) << zbarimg.Errors.toStdString();
+    return zbarimg.Output.split(u'\n', Qt::SkipEmptyParts);
+}
+
+void PdfPageToPng(const QString& pdf, int page, int dpi, const QString& png)
+{
+    QString root = png;
+    root.chop(4);  // pdftoppm adds ".png"
+    RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                            QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                            QString::number(page), QStringLiteral("-singlefile"), pdf, root});
+}
+
 QStringList PdfPageTexts(const QString& pdf)
 {
     QStringList pages = RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,

@@ -53,6 +53,21 @@ std::optional<qint64> PeakGrowthKb(const std::function<void()>& work);
 // it cannot run or fails.
 QString RunProgram(const QString& program, const QStringList& arguments);
 
+// How a program ended: its exit code and what it wrote.
+struct TProgramOutcome {
+    int ExitCode = -1;
+    QString Output;
+    QString Errors;
+};
+// Runs a program to its end whatever its exit code; a test failure when it cannot run.
+TProgramOutcome RunProgramOutcome(const QString& program, const QStringList& arguments);
+
+// The barcodes zbarimg finds in a picture file, each one's text (none
+// when it finds none).
+QStringList BarcodesInPicture(const QString& picture);
+// One page of a PDF file (from 1) drawn at `dpi` into `png` by pdftoppm.
+void PdfPageToPng(const QString& pdf, int page, int dpi, const QString& png);
+
 // The text of each page of a PDF file (pdftotext), runs of blanks and line
 // breaks as single blanks.
 QStringList PdfPageTexts(const QString& pdf);

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QImage>
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -304,4 +305,73 @@ TEST_P(Reports, PrintCommandPreviewsTheSelectedStudents)
     form->BtnBelgeBasimi->click();
     EXPECT_EQ(pages, (QStringList{"Ayşe", "Ömer"}));
     EXPECT_FALSE(form->QueryOgrenci->Active()) << "the report closes what it opened";
+}
+
+// A certificate printed from the preview to PDF carries a QR code, signed
+// with the installation's key (made on the first print), which the support
+// tool finds in the page drawn at 300 dpi and verifies with the public key
+// the tool gives; a changed name, number or date, or another installation's
+// key, fails.
+TEST_P(Reports, PrintedCertificatesCarryACodeTheToolVerifies)
+{
+    const QString school = QStringLiteral("Şehit Ömer Halisdemir Mesleki Eğitim Merkezi");
+    Open("2024");
+    AddStudent({{"Adi", QStringLiteral("Ayşe Çağla")},
+                {"Soyadi", QStringLiteral("Öztürk")},
+                {"KimlikNo", 12345678901LL},
+                {"BelgeNo", 101},
+                {"BelgeSeriNo", QStringLiteral("A-1")},
+                {"BelgeTarihi", QDate(2024, 6, 14)},
+                {"OkulunAdi", school}});
+    QDir().mkpath(fGeneller::PrgDataDir);
+    QFile::copy(QString(PARVO_TEMPLATES) + "/Sertifika.fr3", fGeneller::PrgDataDir + "Sertifika.fr3");
+    fGeneller::PrgVerInt = 65793;
+    form->BtnReportsRefreshClick();
+    const QString keyFile = fGeneller::ProgDir + "Parvolenkista.key";
+    EXPECT_FALSE(QFile::exists(keyFile));
+
+    const QString pdf = folder.Path("belge.pdf");
+    const TFileDialogHookScope choose([&](QFileDialog&) { return QStringList{pdf}; });
+    const TfrxPreviewHookScope preview([&](TfrxPreviewForm& shown) {
+        for (QAction* action : shown.findChildren<QAction*>())
+            if (action->text() == "PDF dosyası...")
+                action->trigger();
+    });
+    form->BtnBelgeBasimi->click();
+    EXPECT_TRUE(form->frxReport1->Warnings().isEmpty()) << form->frxReport1->Warnings().join(u'\n').toStdString();
+    EXPECT_EQ(PermissionBits(keyFile), 0600);
+    const QString png = folder.Path("belge.png");
+    PdfPageToPng(pdf, 1, 300, png);
+    const QStringList codes = BarcodesInPicture(png);
+    ASSERT_EQ(codes.size(), 1);
+    const QString code = codes.front();
+
+    const QString publicKey = RunProgram(PARVO_TOOL, {"public-key", fGeneller::ProgDir}).trimmed();
+    const TProgramOutcome genuine = RunProgramOutcome(PARVO_TOOL, {"verify", png, "--key", publicKey});
+    EXPECT_EQ(genuine.ExitCode, 0) << genuine.Output.toStdString() << genuine.Errors.toStdString();
+    EXPECT_EQ(genuine.Output, QStringLiteral("GEÇERLİ: belge gerçek; imza bu açık anahtarın sahibi kurumun.\n"
+                                             "Belge No       : 101\n"
+                                             "Belge Seri No  : A-1\n"
+                                             "Belge Tarihi   : 14.06.2024\n"
+                                             "Adı Soyadı     : Ayşe Çağla ÖZTÜRK\n"
+                                             "T.C. Kimlik No : *******8901\n"
+                                             "Okul           : ")
+                                  + school + u'\n');
+
+    const std::pair<const char*, const char*> changes[] = {
+        {"|Ayşe Çağla ÖZTÜRK|", "|Ayşe Çağlar ÖZTÜRK|"}, {"|101|", "|102|"}, {"|14.06.2024|", "|14.06.2025|"}};
+    for (const auto& [from, to] : changes) {
+        SCOPED_TRACE(to);
+        ASSERT_TRUE(code.contains(QString::fromUtf8(from)));
+        const QString changed = QString(code).replace(QString::fromUtf8(from), QString::fromUtf8(to));
+        const TProgramOutcome forged = RunProgramOutcome(PARVO_TOOL, {"verify", changed, "--key", publicKey});
+        EXPECT_EQ(forged.ExitCode, 1);
+        EXPECT_TRUE(forged.Output.startsWith("GEÇERSİZ: İmza tutmuyor")) << forged.Output.toStdString();
+    }
+    TestFolder otherInstallation;
+    const QString otherKey = RunProgram(PARVO_TOOL, {"public-key", otherInstallation.Path("")}).trimmed();
+    ASSERT_NE(otherKey, publicKey);
+    const TProgramOutcome elsewhere = RunProgramOutcome(PARVO_TOOL, {"verify", png, "--key", otherKey});
+    EXPECT_EQ(elsewhere.ExitCode, 1);
+    EXPECT_TRUE(elsewhere.Output.startsWith("GEÇERSİZ: ")) << elsewhere.Output.toStdString();
 }

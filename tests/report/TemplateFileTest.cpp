@@ -74,6 +74,15 @@ TfrxTemplate FullTemplate()
     shape->Shape = TfrxShapeKind::skEllipse;
     shape->Fill = QColor(Qt::yellow);
     data.Objects.push_back(std::move(shape));
+    auto barcode = std::make_unique<TfrxBarcodeView>();
+    barcode->Name = QStringLiteral("Kod");
+    barcode->Width = 40;
+    barcode->Height = 10;
+    barcode->BarType = TfrxBarType::btCode128;
+    barcode->Text = QStringLiteral("'No ' + Table1.\"BelgeNo\"");
+    barcode->Color = QColor(Qt::darkBlue);
+    barcode->Fill = QColor();  // transparent
+    data.Objects.push_back(std::move(barcode));
 
     data.Child = QStringLiteral("Ek");
 
@@ -182,6 +191,9 @@ TEST(TemplateFile, DamagedFilesThrowATurkishErrorAndLeaveTheReportEmpty)
          "\"FontSize\" özelliği geçersiz"},
         {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"nan\"/></Page></TfrxReport>",
          "\"Height\" özelliği geçersiz"},
+        {"<TfrxReport Version=\"1\"><Page><Band Kind=\"MasterData\" Height=\"1\"><Barcode BarType=\"EAN13\"/>"
+         "</Band></Page></TfrxReport>",
+         "<Barcode> öğesinin \"BarType\" özelliği geçersiz: \"EAN13\""},
     };
     TestFolder folder;
     for (const auto& c : cases) {
@@ -225,7 +237,7 @@ TEST(TemplateFile, UnknownElementsAndAttributesAreSkippedWithWarnings)
   <Page Tag="7" Columns="2">
     <Band Kind="MasterData" Height="10" DataSet="Table1">
       <Memo Name="M" Left="1" Top="2" Width="3" Height="4" Text="a" Rotation="90"/>
-      <Barcode Name="B" Left="1" Top="2" Width="3" Height="4"/>
+      <Chart Name="B" Left="1" Top="2" Width="3" Height="4"/>
     </Band>
   </Page>
 </TfrxReport>
@@ -238,7 +250,7 @@ TEST(TemplateFile, UnknownElementsAndAttributesAreSkippedWithWarnings)
         "Satır 4: bilinmeyen <Script> öğesi atlandı",
         "Satır 5: <Page> öğesinin bilinmeyen \"Columns\" özelliği atlandı",
         "Satır 7: <Memo> öğesinin bilinmeyen \"Rotation\" özelliği atlandı",
-        "Satır 8: bilinmeyen <Barcode> öğesi atlandı",
+        "Satır 8: bilinmeyen <Chart> öğesi atlandı",
     };
     EXPECT_EQ(warnings, expected);
     ASSERT_EQ(report.Pages.size(), 1u);

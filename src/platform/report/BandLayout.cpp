@@ -116,6 +116,10 @@ void Move(TfrxDrawItem& item, QPointF offset)
             i.Line.translate(offset);
         else
             i.Rect.translate(offset);
+        if constexpr (requires { i.Bars; }) {
+            for (QRectF& bar : i.Bars)
+                bar.translate(offset);
+        }
     }, item);
 }
 

@@ -375,16 +375,10 @@ QString FormatFloatText(const QString& format, double value)
     return QString::number(value, 'f', decimals).replace(u'.', FormatSettings.DecimalSeparator);
 }
 
-struct TFunction {
-    int MinArguments;
-    int MaxArguments;
-    std::function<TfrxValue(const TArguments&)> Run;
-};
-
-const std::map<QString, TFunction>& Functions()
+const TfrxFunctions& Functions()
 {
     using V = TfrxValue;
-    static const std::map<QString, TFunction> functions{
+    static const TfrxFunctions functions{
         {QStringLiteral("formatdatetime"),
          {2, 2,
           [](const TArguments& a) {
@@ -563,13 +557,20 @@ private:
         }
     }
 
+    const TfrxFunction* FindFunction(const QString& name) const
+    {
+        const QString key = name.toLower();
+        const auto builtIn = Functions().find(key);
+        return builtIn != Functions().end() ? &builtIn->second : context_.AddedFunction(key);
+    }
+
     TfrxValue Name(const QString& name)
     {
         if (IsAggregate(name) && lexer_.Current().Kind == TToken::tkOpen)
             return context_.AggregateValue(ReadAggregate(name, lexer_, text_));
-        const auto function = Functions().find(name.toLower());
+        const TfrxFunction* function = FindFunction(name);
         const bool call = lexer_.Current().Kind == TToken::tkOpen;
-        if (function == Functions().end() || (!call && function->second.MinArguments > 0)) {
+        if (!function || (!call && function->MinArguments > 0)) {
             if (const auto value = context_.NamedValue(name); value && !call)
                 return *value;
             throw EExpressionError(QStringLiteral("bilinmeyen ad \"%1\"").arg(name));
@@ -586,7 +587,7 @@ private:
             }
             Expect(TToken::tkClose, QStringLiteral("\")\" bekleniyordu"));
         }
-        const TFunction& f = function->second;
+        const TfrxFunction& f = *function;
         if (int(arguments.size()) < f.MinArguments || int(arguments.size()) > f.MaxArguments)
             throw EExpressionError(QStringLiteral("%1 işlevi %2 değer alır").arg(name).arg(f.MinArguments));
         for (const TfrxValue& argument : arguments)

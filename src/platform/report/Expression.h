@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -88,6 +90,18 @@ struct TfrxAggregateCall {
     bool operator==(const TfrxAggregateCall&) const = default;
 };
 
+// A function of the expression language: the number of arguments it takes
+// and what it gives for them. Run throws EExpressionError for bad arguments.
+struct TfrxFunction {
+    int MinArguments = 0;
+    int MaxArguments = 0;
+    std::function<TfrxValue(const std::vector<TfrxValue>&)> Run;
+};
+
+// Functions a program adds to the language by their names (letters compared
+// without regard to case); the built-in ones come first.
+using TfrxFunctions = std::map<QString, TfrxFunction>;
+
 // Where an expression finds the values it names.
 class TfrxExpressionContext {
 public:
@@ -99,6 +113,8 @@ public:
     // An aggregate's value where the expression is printed; this context
     // knows none (throws EExpressionError).
     virtual TfrxValue AggregateValue(const TfrxAggregateCall& call);
+    // A function the program added (its name in lower case); nullptr when there is none.
+    virtual const TfrxFunction* AddedFunction(const QString&) const { return nullptr; }
 
     // What the evaluation in progress has taken so far.
     TfrxEvaluationBudget& Budget() { return budget_; }

@@ -171,6 +171,23 @@ public:
         Stroke(item.Color, item.Width);
     }
 
+    // Vectors: each dark area a filled rectangle, sharp at any resolution.
+    void operator()(const TfrxBarcodeItem& item) const
+    {
+        if (item.Fill.isValid()) {
+            const QRectF rect = Scaled(item.Rect);
+            SetColor(cr_, item.Fill);
+            cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+            cairo_fill(cr_);
+        }
+        for (const QRectF& bar : item.Bars) {
+            const QRectF rect = Scaled(bar);
+            cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+        }
+        SetColor(cr_, item.Color);
+        cairo_fill(cr_);
+    }
+
 private:
     void DrawText(const TfrxLaidOutText& text, const QRectF& rect, const QColor& color) const
     {

@@ -66,6 +66,24 @@ public:
         painter_.setBrush(Qt::NoBrush);
     }
 
+    // Module edges fall on whole device pixels, so that bars of one width
+    // print equally wide at the printer's resolution.
+    void operator()(const TfrxBarcodeItem& item) const
+    {
+        if (item.Fill.isValid())
+            painter_.fillRect(Scaled(item.Rect), item.Fill);
+        painter_.save();
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        for (const QRectF& bar : item.Bars) {
+            const QPointF from = bar.topLeft() * scale_;
+            const QPointF to = bar.bottomRight() * scale_;
+            painter_.fillRect(QRect(QPoint(qRound(from.x()), qRound(from.y())),
+                                    QPoint(qRound(to.x()) - 1, qRound(to.y()) - 1)),
+                              item.Color);
+        }
+        painter_.restore();
+    }
+
 private:
     QRectF Scaled(const QRectF& mm) const
     {
@@ -191,6 +209,27 @@ TfrxFrame MissingPictureFrame(const TfrxPictureItem& item)
     TfrxFrame frame = item.Frame;
     frame.Left = frame.Top = frame.Right = frame.Bottom = true;
     return frame;
+}
+
+TfrxPictureItem BarcodePicture(const TfrxBarcodeItem& item, double dpi)
+{
+    const double scale = dpi / 25.4;
+    const QSize pixels = (item.Rect.size() * scale).toSize().expandedTo(QSize(1, 1));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    TfrxBarcodeItem placed = item;  // at the image's corner
+    placed.Rect.moveTopLeft({0, 0});
+    for (QRectF& bar : placed.Bars)
+        bar.translate(-item.Rect.topLeft());
+    {
+        QPainter painter(&image);
+        TItemPainter(painter, scale)(placed);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {item.Rect, png, true, false, true, {}};
 }
 
 }  // namespace TfrxPagePainter

@@ -51,7 +51,17 @@ struct TfrxShapeItem {
     QColor Fill;
 };
 
-using TfrxDrawItem = std::variant<TfrxTextItem, TfrxPictureItem, TfrxLineItem, TfrxShapeItem>;
+// A barcode as its dark areas, in mm on the page; the text it carries goes
+// with it for the exports that keep texts only.
+struct TfrxBarcodeItem {
+    QRectF Rect;
+    QString Text;
+    std::vector<QRectF> Bars;
+    QColor Color;
+    QColor Fill;
+};
+
+using TfrxDrawItem = std::variant<TfrxTextItem, TfrxPictureItem, TfrxLineItem, TfrxShapeItem, TfrxBarcodeItem>;
 
 struct TfrxPreparedPage {
     QSizeF Size;  // mm
@@ -88,5 +98,8 @@ QImage DecodePicture(const TfrxPictureItem& item, QSize target);
 QRectF PlacePicture(const TfrxPictureItem& item, const QRectF& rect, QSizeF image);
 // The frame drawn where a picture cannot be shown: all four edges.
 TfrxFrame MissingPictureFrame(const TfrxPictureItem& item);
+
+// A barcode as a PNG picture at `dpi`, for exports that draw no vectors.
+TfrxPictureItem BarcodePicture(const TfrxBarcodeItem& item, double dpi);
 
 }  // namespace TfrxPagePainter

@@ -89,9 +89,14 @@ int TfrxReport::Export(TfrxPageSink& sink)
     int totalPages = 0;
     if (NeedsPageCount()) {
         TfrxPageCounter counter;
-        totalPages = TfrxReportEngine(template_, folder, dataSets, warnings_, heights).Run(counter, 0);
+        totalPages = TfrxReportEngine(template_, folder, dataSets, warnings_, heights, &functions_).Run(counter, 0);
     }
-    return TfrxReportEngine(template_, folder, dataSets, warnings_, heights).Run(sink, totalPages);
+    return TfrxReportEngine(template_, folder, dataSets, warnings_, heights, &functions_).Run(sink, totalPages);
+}
+
+void TfrxReport::AddFunction(const QString& name, TfrxFunction function)
+{
+    functions_[name.toLower()] = std::move(function);
 }
 
 bool TfrxReport::PrepareReport()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Expression.h"
 #include "PageSink.h"
 #include "ReportDataSet.h"
 #include "ReportObjects.h"
@@ -53,6 +54,10 @@ public:
     void AddDataSet(TfrxDBDataset* dataSet);
     void RemoveDataSet(TfrxDBDataset* dataSet);
 
+    // Adds a function to the expression language of this report's templates
+    // (a program's own, e.g. one that signs); it replaces one of that name.
+    void AddFunction(const QString& name, TfrxFunction function);
+
     // Prepares the pages for DrawPage; false when the template has no page.
     bool PrepareReport();
     int PagesCount() const;
@@ -87,5 +92,6 @@ private:
     TfrxTemplate template_;
     QStringList warnings_;
     std::vector<QPointer<TfrxDBDataset>> dataSets_;
+    TfrxFunctions functions_;
     TfrxPreparedPages prepared_;
 };

@@ -1,4 +1,5 @@
 #include "ReportEngine.h"
+#include "Barcode.h"
 #include "TemplateFiles.h"
 
 #include "platform/controls/HookScope.h"
@@ -56,8 +57,9 @@ struct TDepth {
 
 TfrxReportEngine::TfrxReportEngine(const TfrxTemplate& report, const QString& folder,
                                    const std::vector<TfrxDBDataset*>& dataSets, QStringList& warnings,
-                                   TfrxTextHeights& heights)
-    : report_(report), folder_(folder), dataSets_(dataSets), warnings_(warnings), heights_(heights)
+                                   TfrxTextHeights& heights, const TfrxFunctions* functions)
+    : report_(report), folder_(folder), dataSets_(dataSets), warnings_(warnings), heights_(heights),
+      functions_(functions)
 {
     FindAggregates();
 }
@@ -432,6 +434,8 @@ TfrxDrawItem TfrxReportEngine::ItemOf(const TfrxView& view)
         const auto& line = static_cast<const TfrxLineView&>(view);
         return TfrxLineItem{QLineF(rect.topLeft(), rect.bottomRight()), line.Color, line.LineWidth};
     }
+    case TfrxViewKind::vkBarcode:
+        return BarcodeOf(static_cast<const TfrxBarcodeView&>(view), rect);
     case TfrxViewKind::vkShape:
         break;
     }
@@ -460,6 +464,23 @@ QString TfrxReportEngine::TextOf(const TfrxMemoView& memo)
     } catch (const EExpressionError& error) {
         Warn(QStringLiteral("%1: %2").arg(memo.Name, error.Message()));
         return error.Message();
+    }
+}
+
+// A barcode that cannot be made shows why in its place, as a memo shows a bad expression.
+TfrxDrawItem TfrxReportEngine::BarcodeOf(const TfrxBarcodeView& barcode, const QRectF& rect)
+{
+    values_.clear();
+    try {
+        const QString text = TfrxExpression::Evaluate(barcode.Text, *this).ToText();
+        const TfrxBarcodeSymbol symbol = TfrxBarcode::Encode(barcode.BarType, text);
+        return TfrxBarcodeItem{rect, text, TfrxBarcode::Layout(symbol, barcode.BarType, rect), barcode.Color,
+                               barcode.Fill};
+    } catch (const Exception& error) {
+        Warn(QStringLiteral("%1: %2").arg(barcode.Name, error.Message()));
+        TfrxFont font;
+        font.Size = 6;
+        return TfrxTextItem{rect, error.Message(), font, TfrxHAlign::haLeft, TfrxVAlign::vaTop, true, {}, {}};
     }
 }
 
@@ -548,6 +569,14 @@ TfrxValue TfrxReportEngine::AggregateValue(const TfrxAggregateCall& call)
     if (!dataBand)
         throw EExpressionError(QStringLiteral("\"%1\" bir veri bandı değil").arg(call.Band));
     return aggregates_.Value(call, scope_);
+}
+
+const TfrxFunction* TfrxReportEngine::AddedFunction(const QString& name) const
+{
+    if (!functions_)
+        return nullptr;
+    const auto function = functions_->find(name);
+    return function == functions_->end() ? nullptr : &function->second;
 }
 
 void TfrxReportEngine::Warn(const QString& message)

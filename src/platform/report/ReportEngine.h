@@ -23,8 +23,9 @@
 //    page footer starts a new page.
 class TfrxReportEngine : private TfrxExpressionContext {
 public:
+    // `functions`: what the program added to the expression language (may be null).
     TfrxReportEngine(const TfrxTemplate& report, const QString& folder, const std::vector<TfrxDBDataset*>& dataSets,
-                     QStringList& warnings, TfrxTextHeights& heights);
+                     QStringList& warnings, TfrxTextHeights& heights, const TfrxFunctions* functions = nullptr);
 
     // The number of pages given to the sink. `totalPages` is what
     // TotalPages# reads and what tells the last page (0 when not known yet).
@@ -78,6 +79,7 @@ private:
     TfrxDrawItem ItemOf(const TfrxView& view);
     bool IsVisible(const TfrxView& view);
     QString TextOf(const TfrxMemoView& memo);
+    TfrxDrawItem BarcodeOf(const TfrxBarcodeView& barcode, const QRectF& rect);
     QByteArray PictureOf(const TfrxPictureView& picture);
     double FooterTop();
     TfrxDBDataset* FindDataSet(const QString& userName) const;
@@ -88,12 +90,14 @@ private:
     TfrxValue FieldValue(const QString& dataSet, const QString& field) override;
     std::optional<TfrxValue> NamedValue(const QString& name) override;
     TfrxValue AggregateValue(const TfrxAggregateCall& call) override;
+    const TfrxFunction* AddedFunction(const QString& name) const override;
 
     const TfrxTemplate& report_;
     QString folder_;
     const std::vector<TfrxDBDataset*>& dataSets_;
     QStringList& warnings_;
     TfrxTextHeights& heights_;
+    const TfrxFunctions* functions_;
 
     TfrxDataSetUse use_;
     QHash<QString, QByteArray> files_;  // pictures read from the template's folder

@@ -36,7 +36,7 @@ struct TfrxFrame {
     bool operator==(const TfrxFrame&) const = default;
 };
 
-enum class TfrxViewKind { vkMemo, vkPicture, vkLine, vkShape };
+enum class TfrxViewKind { vkMemo, vkPicture, vkLine, vkShape, vkBarcode };
 
 class TfrxView {
 public:
@@ -139,6 +139,23 @@ public:
     bool SameOwn(const TfrxShapeView& o) const
     {
         return Shape == o.Shape && Color == o.Color && LineWidth == o.LineWidth && Fill == o.Fill;
+    }
+};
+
+enum class TfrxBarType { btQR, btCode128 };
+
+// A QR code or a Code 128 barcode of an expression's value, filling its
+// place with its quiet zone (Barcode.h).
+class TfrxBarcodeView : public TfrxViewOf<TfrxBarcodeView, TfrxViewKind::vkBarcode> {
+public:
+    TfrxBarType BarType = TfrxBarType::btQR;
+    QString Text;  // an expression
+    QColor Color = Qt::black;
+    QColor Fill = Qt::white;  // behind the symbol and its quiet zone; invalid: transparent
+
+    bool SameOwn(const TfrxBarcodeView& o) const
+    {
+        return BarType == o.BarType && Text == o.Text && Color == o.Color && Fill == o.Fill;
     }
 };
 

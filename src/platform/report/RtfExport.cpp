@@ -278,6 +278,9 @@ public:
         }
     }
 
+    // As a picture: RTF readers draw no vector barcodes of their own.
+    void operator()(const TfrxBarcodeItem& item) { (*this)(TfrxPagePainter::BarcodePicture(item, PictureDpi)); }
+
 private:
     void Add(const TShape& shape) { rtf_ += shape.Rtf(++shapeCount_); }
 

@@ -24,6 +24,7 @@ const TNames<TfrxVAlign> VAlignNames{
 const TNames<TfrxShapeKind> ShapeNames{{"Rectangle", TfrxShapeKind::skRectangle},
                                        {"RoundRectangle", TfrxShapeKind::skRoundRectangle},
                                        {"Ellipse", TfrxShapeKind::skEllipse}};
+const TNames<TfrxBarType> BarTypeNames{{"QR", TfrxBarType::btQR}, {"Code128", TfrxBarType::btCode128}};
 const TNames<TfrxOrientation> OrientationNames{{"Portrait", TfrxOrientation::poPortrait},
                                                {"Landscape", TfrxOrientation::poLandscape}};
 const TNames<TfrxBandKind> BandNames{{"ReportTitle", TfrxBandKind::bkReportTitle},
@@ -292,6 +293,17 @@ void Describe(Io& io, V& v)
     io.Field("Fill", v.Fill);
 }
 
+template <typename Io, typename V>
+void Describe(Io& io, V& v)
+    requires std::is_same_v<std::remove_const_t<V>, TfrxBarcodeView>
+{
+    DescribeBase(io, v);
+    io.Field("BarType", v.BarType, TfrxBarType::btQR, BarTypeNames);
+    io.Field("Text", v.Text);
+    io.Field("Color", v.Color, QColor(Qt::black));
+    io.Field("Fill", v.Fill, QColor(Qt::white));
+}
+
 template <typename Io, typename B>
 void DescribeBand(Io& io, B& band)
 {
@@ -342,6 +354,7 @@ const QString MemoElement = QStringLiteral("Memo");
 const QString PictureElement = QStringLiteral("Picture");
 const QString LineElement = QStringLiteral("Line");
 const QString ShapeElement = QStringLiteral("Shape");
+const QString BarcodeElement = QStringLiteral("Barcode");
 
 class TReader {
 public:
@@ -429,6 +442,8 @@ private:
                 band.Objects.push_back(ReadView<TfrxLineView>());
             else if (xml_.name() == ShapeElement)
                 band.Objects.push_back(ReadView<TfrxShapeView>());
+            else if (xml_.name() == BarcodeElement)
+                band.Objects.push_back(ReadView<TfrxBarcodeView>());
             else
                 SkipUnknown();
         }
@@ -523,6 +538,8 @@ private:
             return Leaf(LineElement, [&](auto& io) { Describe(io, static_cast<const TfrxLineView&>(view)); });
         case TfrxViewKind::vkShape:
             return Leaf(ShapeElement, [&](auto& io) { Describe(io, static_cast<const TfrxShapeView&>(view)); });
+        case TfrxViewKind::vkBarcode:
+            return Leaf(BarcodeElement, [&](auto& io) { Describe(io, static_cast<const TfrxBarcodeView&>(view)); });
         }
     }
 

@@ -101,11 +101,19 @@ int Alignment(TfrxHAlign align)
 
 void TfrxXlsExport::AddPage(TfrxPreparedPage&& page)
 {
+    // A barcode keeps its text in the cell where it stands.
+    std::vector<TfrxTextItem> barcodeTexts;
+    for (const TfrxDrawItem& item : page.Items) {
+        if (const auto* barcode = std::get_if<TfrxBarcodeItem>(&item))
+            barcodeTexts.push_back({barcode->Rect, barcode->Text, {}, TfrxHAlign::haLeft, TfrxVAlign::vaTop, false, {}, {}});
+    }
     std::vector<TfrxTextItem*> texts;
     for (TfrxDrawItem& item : page.Items) {
         if (auto* text = std::get_if<TfrxTextItem>(&item))
             texts.push_back(text);
     }
+    for (TfrxTextItem& text : barcodeTexts)
+        texts.push_back(&text);
     std::vector<double> tops;
     tops.reserve(texts.size());
     for (const TfrxTextItem* text : texts)

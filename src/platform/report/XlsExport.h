@@ -9,7 +9,8 @@
 // cells by their place on the page: left edges make the columns, top edges
 // the rows, edges within a millimetre of each other sharing one. Plain
 // numbers become numbers; bold, alignment, fill and frame carry over as far
-// as the workbook layer knows them. Pictures, lines and shapes are left out.
+// as the workbook layer knows them; a barcode gives the text it carries.
+// Pictures, lines and shapes are left out.
 // See docs/report-exports.md.
 //
 // The cells are kept until Finish saves the workbook; it throws EFileError
