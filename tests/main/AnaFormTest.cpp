@@ -1146,8 +1146,9 @@ TEST_P(MainWindow, ShowRecordLooksUpTheTypedNumberAndNeverStoresIt)
         ASSERT_EQ(form->DBEdit1->text(), c.typed);
         numbersWritten = 0;
         c.search();
-        if (!c.leavesTheEdit)
+        if (!c.leavesTheEdit) {
             EXPECT_EQ(numbersWritten, 0) << "the search wrote the typed number into the record";
+        }
         EXPECT_EQ(students.FieldByName("Adi").AsString(), c.shown);
         EXPECT_EQ(students.State(), TDataSetState::dsBrowse) << "the typed number is not pending in any record";
         EXPECT_EQ(form->DBEdit1->text(), QString::number(students.FieldByName("KimlikNo").AsLargeInt()));

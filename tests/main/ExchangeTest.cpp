@@ -1003,11 +1003,12 @@ private:
                         return rows->index(row, 3, list->rootIndex()).data().toString();
                 return QString();
             };
-            QTest::qWaitFor([&] { return !shown().isEmpty(); });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !shown().isEmpty(); }));
             Shown.DateShown = shown();
         }
-        if (!shot.isEmpty())
+        if (!shot.isEmpty()) {
             EXPECT_TRUE(dialog.grab().save(shot));
+        }
         auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name) {
             ADD_FAILURE() << "the dialog has no file name field";
@@ -1083,8 +1084,9 @@ TEST_P(Exchange, FileDialogsStartWhereTheirKindWasLastChosen)
                                       first ? build + "file-dialog.png" : QString());
         use.run();
         EXPECT_EQ(dialog.Shown.Folder, use.start.isEmpty() ? data : folder.Path(use.start));
-        if (!use.offered.isEmpty())
+        if (!use.offered.isEmpty()) {
             EXPECT_EQ(dialog.Shown.Offered, use.offered);
+        }
         EXPECT_TRUE(dialog.Shown.Buttons.contains("İptal")) << dialog.Shown.Buttons.join(u'|').toStdString();
         if (first) {
             EXPECT_TRUE(dialog.Shown.Buttons.contains("Kaydet")) << dialog.Shown.Buttons.join(u'|').toStdString();

@@ -105,7 +105,7 @@ TEST(ProgramIcons, EveryCommandHasAPictureOfItsOwnWhateverTheTheme)
         const TIconWindow window(QStringLiteral("no-such-theme"));
         std::vector<QImage> stylePictures;
         QStyle* style = QApplication::style();
-        for (int standard = QStyle::SP_TitleBarMenuButton; standard <= QStyle::SP_LineEditClearButton; ++standard) {
+        for (int standard = QStyle::SP_TitleBarMenuButton; standard <= int(QStyle::SP_LineEditClearButton); ++standard) {
             const QIcon icon = style->standardIcon(QStyle::StandardPixmap(standard));
             if (!icon.isNull())
                 stylePictures.push_back(Picture(icon, 32));
@@ -116,7 +116,7 @@ TEST(ProgramIcons, EveryCommandHasAPictureOfItsOwnWhateverTheTheme)
             const QIcon icon = button->icon();
             ASSERT_FALSE(icon.isNull());
             EXPECT_TRUE(icon.name().isEmpty()) << "no theme icon";
-            for (const auto [size, ratio] : {std::pair{16, 1.0}, {32, 1.0}, {16, 2.0}, {32, 2.0}}) {
+            for (const auto& [size, ratio] : {std::pair{16, 1.0}, {32, 1.0}, {16, 2.0}, {32, 2.0}}) {
                 const QImage image = Picture(icon, size, ratio);
                 EXPECT_EQ(image.size(), QSize(size, size) * ratio) << "drawn sharp at the pixel ratio";
                 EXPECT_GT(Covered(image), 0.2) << size << " px at " << ratio;
@@ -144,8 +144,9 @@ TEST(ProgramIcons, EveryCommandHasAPictureOfItsOwnWhateverTheTheme)
     for (const auto& [name, button] : window.Commands())
         EXPECT_EQ(Picture(button->icon(), 32), withoutTheme[name]) << name.toStdString();
     const QIcon themed = QIcon::fromTheme(QStringLiteral("document-open"));
-    if (!themed.isNull())
+    if (!themed.isNull()) {
         EXPECT_NE(Picture(window.form->BtnOpenDB->icon(), 32), Picture(themed, 32));
+    }
 }
 
 // The toolbar for a person to look at: with the desktop's icon theme and
@@ -154,14 +155,15 @@ TEST(ProgramIcons, ToolbarForAPersonToLookAt)
 {
     const QString build = QCoreApplication::applicationDirPath() + "/../";
     std::map<qreal, QImage> first;
-    for (const QString theme : {QStringLiteral("Adwaita"), QStringLiteral("no-such-theme")}) {
+    for (const QString& theme : {QStringLiteral("Adwaita"), QStringLiteral("no-such-theme")}) {
         const TIconWindow window(theme);
         window.form->resize(640, 420);
         for (const qreal ratio : {1.0, 2.0}) {
             const QImage shot = ToolbarAt(*window.form->ToolBar1, ratio);
             EXPECT_TRUE(shot.save(build + QStringLiteral("toolbar-%1-%2x.png").arg(theme).arg(ratio)));
-            if (first.contains(ratio))
+            if (first.contains(ratio)) {
                 EXPECT_EQ(shot, first[ratio]) << "the same toolbar with and without a theme";
+            }
             first[ratio] = shot;
         }
     }
