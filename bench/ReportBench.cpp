@@ -17,6 +17,9 @@
 // - LibreOffice converting the RTF export of 100 certificates to PDF
 //   (soffice --headless --convert-to pdf), what a school without this
 //   program would do, against our PDF of them.
+// The certificates carry their verification codes (a QR code each), signed
+// with a key made in the benchmark's program folder, as the program prints
+// them; ReportLab's script leaves the codes out.
 // The preview of the 1,000 certificates is measured too: preparing its
 // pages (kept as display lists) and painting each of them once at screen
 // size. A peer that is not installed is skipped with a message.
@@ -25,6 +28,7 @@
 #include "BenchSupport.h"
 
 #include "ReportCommands.h"
+#include "VerifyCommands.h"
 
 #include "db/fEdbModule.h"
 #include "db/fEdbTables.h"
@@ -89,26 +93,40 @@ struct TRun {
     double FileMegabytes;
 };
 
+// The shipped certificate as the program prints it: its verification codes
+// signed with the key of the program folder the databases lie in.
+struct TCertificate {
+    QString Template;
+    QString ProgramFolder;
+
+    QString KeyFile() const { return QDir(ProgramFolder).filePath(VerifyCommands::KeyFileName); }
+    // The render command's arguments for the folder's students.
+    QStringList RenderArguments(const QString& folder, const QString& out) const
+    {
+        return {Template, folder, out, QStringLiteral("--key"), ProgramFolder};
+    }
+};
+
 // Exports the folder's certificates through the render command, in this
 // process, in the format the file's extension names.
-TRun Render(const QString& templateFile, const QString& folder, const QString& out)
+TRun Render(const TCertificate& certificate, const QString& folder, const QString& out)
 {
     ResetPeakMemory();
     QElapsedTimer timer;
     timer.start();
-    if (ReportCommands::Render({templateFile, folder, out}) != 0)
+    if (ReportCommands::Render(certificate.RenderArguments(folder, out)) != 0)
         std::exit(1);
     return {Seconds(timer), PeakMegabytes(), FileMegabytes(out)};
 }
 
 // The same pages painted by Qt's PDF writer at the printer resolution.
-TRun RenderWithQt(const QString& templateFile, const QString& folder, const QString& pdf)
+TRun RenderWithQt(const TCertificate& certificate, const QString& folder, const QString& pdf)
 {
     ResetPeakMemory();
     QElapsedTimer timer;
     timer.start();
     {
-        ReportCommands::TFolderReport folderReport(templateFile, folder);
+        ReportCommands::TFolderReport folderReport(certificate.Template, folder, certificate.KeyFile());
         QPdfWriter writer(pdf);
         writer.setResolution(600);
         TfrxDeviceSink sink(writer);
@@ -170,10 +188,10 @@ struct TPreview {
     int Pages;
 };
 
-TPreview Preview(const QString& templateFile, const QString& folder)
+TPreview Preview(const TCertificate& certificate, const QString& folder)
 {
     ResetPeakMemory();
-    ReportCommands::TFolderReport folderReport(templateFile, folder);
+    ReportCommands::TFolderReport folderReport(certificate.Template, folder, certificate.KeyFile());
     TfrxReport& report = folderReport.Report();
     QElapsedTimer timer;
     timer.start();
@@ -223,6 +241,7 @@ int main(int argc, char** argv)
     const QDir dir(folder.path());
     TEdbModule module(folder.path() + u'/');
     const QString templateFile = QStringLiteral(PARVO_TEMPLATES "/Sertifika.fr3");
+    const TCertificate certificate{templateFile, folder.path()};
     std::map<int, TRun> runs;
     TRun floor{};
     QSet<QByteArray> photos;
@@ -238,11 +257,11 @@ int main(int argc, char** argv)
         if (students == 1000)
             floor = CopyPhotos(db, dir.filePath(QStringLiteral("photos.bin")));
         module.DBDataDir->Close();
-        runs[students] = Render(templateFile, dir.filePath(name), dir.filePath(name + QStringLiteral(".pdf")));
+        runs[students] = Render(certificate, dir.filePath(name), dir.filePath(name + QStringLiteral(".pdf")));
     }
     const QString thousand = dir.filePath(QStringLiteral("1000"));
-    const TRun qt = RenderWithQt(templateFile, thousand, dir.filePath(QStringLiteral("qt.pdf")));
-    const TRun rtf = Render(templateFile, thousand, dir.filePath(QStringLiteral("1000.rtf")));
+    const TRun qt = RenderWithQt(certificate, thousand, dir.filePath(QStringLiteral("qt.pdf")));
+    const TRun rtf = Render(certificate, thousand, dir.filePath(QStringLiteral("1000.rtf")));
     for (int i = 1; i <= 1000; ++i)
         photos.insert(PhotoOf(i));
     const int kept = PhotosKept(dir.filePath(QStringLiteral("1000.pdf")), photos);
@@ -263,8 +282,8 @@ int main(int argc, char** argv)
     // Whole processes: the support tool against ReportLab.
     bool fastEnough = true;
     const QString tool = QStringLiteral(PARVO_TOOL);
-    const double ours = TimeProgram(tool, {QStringLiteral("render"), templateFile, thousand,
-                                           dir.filePath(QStringLiteral("tool.pdf"))});
+    const QStringList render{QStringLiteral("render")};
+    const double ours = TimeProgram(tool, render + certificate.RenderArguments(thousand, dir.filePath(QStringLiteral("tool.pdf"))));
     std::printf("parvolenkista-tool render, 1000 certificates: %.2f s\n", ours);
     if (!HasReportLab()) {
         std::printf("ReportLab peer skipped: python3-reportlab is not installed\n");
@@ -286,9 +305,9 @@ int main(int argc, char** argv)
     } else {
         const QString hundred = dir.filePath(QStringLiteral("100"));
         const QString rtf100 = dir.filePath(QStringLiteral("100.rtf"));
-        const double export100 = TimeProgram(tool, {QStringLiteral("render"), templateFile, hundred, rtf100});
-        const double pdf100 = TimeProgram(tool, {QStringLiteral("render"), templateFile, hundred,
-                                                 dir.filePath(QStringLiteral("tool100.pdf"))});
+        const double export100 = TimeProgram(tool, render + certificate.RenderArguments(hundred, rtf100));
+        const double pdf100 =
+            TimeProgram(tool, render + certificate.RenderArguments(hundred, dir.filePath(QStringLiteral("tool100.pdf"))));
         const QString warmUp = dir.filePath(QStringLiteral("warmup.rtf"));
         {
             QFile file(warmUp);
@@ -301,7 +320,7 @@ int main(int argc, char** argv)
                     export100, FileMegabytes(rtf100), converted, pdf100, (export100 + converted) / pdf100);
     }
 
-    const TPreview preview = Preview(templateFile, thousand);
+    const TPreview preview = Preview(certificate, thousand);
     std::printf("preview of %d certificates: prepared in %.2f s, peak %ld MB, %.1f ms to paint a page\n", preview.Pages,
                 preview.PrepareSeconds, preview.PeakMegabytes, preview.PaintMilliseconds);
     const bool ok = ratio <= 11 && runs[1000].PeakMegabytes < 400 && kept == 1000 && fastEnough

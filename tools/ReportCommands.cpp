@@ -1,5 +1,7 @@
 #include "ReportCommands.h"
+#include "VerifyCommands.h"
 
+#include "components/VerificationFunction.h"
 #include "platform/data/EDBQuery.h"
 #include "platform/engine/EDBComponents.h"
 #include "platform/engine/SqlLexer.h"
@@ -50,9 +52,11 @@ private:
     TEDBDatabase* database_ = new TEDBDatabase(&engine_);
 };
 
-TFolderReport::TFolderReport(const QString& templateFile, const QString& folder)
+TFolderReport::TFolderReport(const QString& templateFile, const QString& folder, const QString& keyFile)
     : database_(std::make_unique<TFolderDatabase>(folder))
 {
+    if (!keyFile.isEmpty())
+        AddVerificationFunction(report_, keyFile);
     TEDBQuery* students = database_->Query(QStringLiteral("SELECT * FROM OgrenciBilgileri ORDER BY KayitNo"));
     TEDBQuery* parameters = database_->Query(QStringLiteral("SELECT * FROM Parametreler ORDER BY KayitNo"));
     TEDBQuery* photos = database_->Query(QStringLiteral("SELECT * FROM OgrenciResimleri WHERE KayitNo = :KayitNo"));
@@ -95,7 +99,9 @@ int Export(TfrxReport& report, const QString& fileName)
 
 int Render(const QStringList& arguments)
 {
-    TFolderReport folderReport(arguments[0], arguments[1]);
+    // The tool's command table has checked the option's name.
+    const QString keyFile = arguments.size() > 3 ? QDir(arguments[4]).filePath(VerifyCommands::KeyFileName) : QString();
+    TFolderReport folderReport(arguments[0], arguments[1], keyFile);
     TfrxReport& report = folderReport.Report();
     const int pages = Export(report, arguments[2]);
     QTextStream err(stderr);

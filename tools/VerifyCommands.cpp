@@ -18,7 +18,6 @@ namespace VerifyCommands {
 namespace {
 
 const QString KeyOption = QStringLiteral("--key");
-const QString KeyFileName = QStringLiteral("Parvolenkista.key");
 
 template <typename T, void (*Destroy)(T*)>
 struct TZbarDeleter {

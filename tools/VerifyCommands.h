@@ -11,6 +11,9 @@
 //    (the key is made there when it has none yet).
 namespace VerifyCommands {
 
+// The installation's signing key in its program folder, as the program keeps it.
+inline const QString KeyFileName = QStringLiteral("Parvolenkista.key");
+
 int Verify(const QStringList& arguments);
 int PublicKey(const QStringList& arguments);
 

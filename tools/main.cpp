@@ -22,6 +22,22 @@ struct TSubcommand {
     QString Description;
     int (*Run)(const QStringList& arguments);
     bool Paints = false;  // needs fonts and painting: runs in a GUI application
+    // Optional trailing arguments, given all or none; those beginning with
+    // "--" must be given as they stand.
+    QStringList Options = {};
+
+    bool Takes(const QStringList& arguments) const
+    {
+        if (arguments.size() == Parameters.size())
+            return true;
+        if (Options.isEmpty() || arguments.size() != Parameters.size() + Options.size())
+            return false;
+        for (qsizetype i = 0; i < Options.size(); ++i) {
+            if (Options[i].startsWith(u"--") && arguments[Parameters.size() + i] != Options[i])
+                return false;
+        }
+        return true;
+    }
 };
 
 const std::array<TSubcommand, 8>& Subcommands()
@@ -41,8 +57,9 @@ const std::array<TSubcommand, 8>& Subcommands()
          QStringLiteral("write a CSV file as an Excel 97-2003 workbook"), &WorkbookCommands::CsvToXls},
         {QStringLiteral("render"),
          {QStringLiteral("<template.fr3>"), QStringLiteral("<database-folder>"), QStringLiteral("<out.pdf|rtf|xls>")},
-         QStringLiteral("print a report template with a local database's students to PDF, RTF or Excel"),
-         &ReportCommands::Render, true},
+         QStringLiteral("print a report template with a local database's students to PDF, RTF or Excel; with a "
+                        "program folder, verification codes are signed with that installation's key"),
+         &ReportCommands::Render, true, {QStringLiteral("--key"), QStringLiteral("<program-folder>")}},
         {QStringLiteral("verify"), {QStringLiteral("<code|image>"), QStringLiteral("--key"), QStringLiteral("<public-key>")},
          QStringLiteral("say whether a certificate's verification code (text, or a scanned picture of its QR code) is "
                         "genuine and print what it certifies; exit code 0 when genuine"),
@@ -58,9 +75,12 @@ int Usage()
 {
     QTextStream err(stderr);
     err << "usage: parvolenkista-tool <command> [arguments]\n\ncommands:\n";
-    for (const TSubcommand& command : Subcommands())
-        err << "  " << command.Name << ' ' << command.Parameters.join(u' ') << "\n      " << command.Description
-            << '\n';
+    for (const TSubcommand& command : Subcommands()) {
+        err << "  " << command.Name << ' ' << command.Parameters.join(u' ');
+        if (!command.Options.isEmpty())
+            err << " [" << command.Options.join(u' ') << ']';
+        err << "\n      " << command.Description << '\n';
+    }
     err.flush();
     return 2;
 }
@@ -85,10 +105,12 @@ int main(int argc, char* argv[])
     const auto& subcommands = Subcommands();
     const auto command = std::find_if(subcommands.begin(), subcommands.end(),
                                       [&](const TSubcommand& candidate) { return candidate.Name == name; });
-    if (command == subcommands.end() || argc - 2 != command->Parameters.size())
+    if (command == subcommands.end())
         return Usage();
     const auto application = MakeApplication(command->Paints, argc, argv);
-    QStringList arguments = QCoreApplication::arguments().mid(2);
+    const QStringList arguments = QCoreApplication::arguments().mid(2);
+    if (!command->Takes(arguments))
+        return Usage();
     try {
         return command->Run(arguments);
     } catch (const Exception& error) {

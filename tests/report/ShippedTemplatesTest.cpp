@@ -298,6 +298,36 @@ TEST_F(ShippedTemplates, NoStudentsStillGivesThePages)
     }
 }
 
+// The support tool signs certificates as the program does when it is given
+// the installation's program folder; without it, it has no key to sign with.
+TEST_F(ShippedTemplates, ToolSignsCertificatesWithTheGivenInstallationsKey)
+{
+    AddParameters(true);
+    AddStudents();
+    const QString certificate = QDir(PARVO_TEMPLATES).filePath("Sertifika.fr3");
+    const QString pdf = folder_.Path("imzali.pdf");
+    ASSERT_TRUE(QDir().mkpath(folder_.Path("kurum")));
+    const TProgramOutcome signedRun =
+        RunProgramOutcome(PARVO_TOOL, {"render", certificate, folder_.Path("2024"), pdf, "--key", folder_.Path("kurum")});
+    ASSERT_EQ(signedRun.ExitCode, 0) << signedRun.Errors.toStdString();
+    EXPECT_FALSE(signedRun.Errors.contains("VerificationCode")) << signedRun.Errors.toStdString();
+    PdfPageToPng(pdf, 1, 300, folder_.Path("sayfa.png"));
+    const QStringList codes = BarcodesInPicture(folder_.Path("sayfa.png"));
+    ASSERT_EQ(codes.size(), 1);
+    const QString key = RunProgram(PARVO_TOOL, {"public-key", folder_.Path("kurum")}).trimmed();
+    const TProgramOutcome verified = RunProgramOutcome(PARVO_TOOL, {"verify", codes.front(), "--key", key});
+    EXPECT_EQ(verified.ExitCode, 0) << verified.Output.toStdString();
+    EXPECT_TRUE(verified.Output.startsWith("GEÇERLİ:")) << verified.Output.toStdString();
+
+    const TProgramOutcome unsignedRun = RunProgramOutcome(PARVO_TOOL, {"render", certificate, folder_.Path("2024"), pdf});
+    EXPECT_EQ(unsignedRun.ExitCode, 0);
+    EXPECT_TRUE(unsignedRun.Errors.contains("bilinmeyen ad \"VerificationCode\"")) << unsignedRun.Errors.toStdString();
+    const TProgramOutcome misspelt =
+        RunProgramOutcome(PARVO_TOOL, {"render", certificate, folder_.Path("2024"), pdf, "--anahtar", folder_.Path("kurum")});
+    EXPECT_EQ(misspelt.ExitCode, 2);
+    EXPECT_TRUE(misspelt.Errors.contains("[--key <program-folder>]")) << misspelt.Errors.toStdString();
+}
+
 TEST_F(ShippedTemplates, ToolRefusesAFolderWithoutADatabase)
 {
     QProcess process;
