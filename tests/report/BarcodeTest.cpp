@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QImage>
 #include <QPainter>
 #include <QSet>
@@ -106,7 +108,10 @@ TEST_F(Barcodes, PreparedBarsLieInTheirPlace)
     const double module = 20.0 / modules;
     QRectF covered;
     for (const QRectF& bar : barcode.Bars) {
-        EXPECT_NEAR(bar.height(), module, 1e-9);
+        // A run of dark modules, grown down over the rows with the same run.
+        const double rows = bar.height() / module;
+        EXPECT_NEAR(rows, std::round(rows), 1e-9);
+        EXPECT_GE(std::round(rows), 1);
         covered |= bar;
     }
     // The finder patterns reach the symbol's corners: 20 + 4 modules from the left of the centred square.

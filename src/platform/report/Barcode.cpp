@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <map>
 #include <memory>
 
 namespace {
@@ -136,9 +137,13 @@ TfrxBarcodeSymbol QR(const QString& text)
     const auto code = QREncoded(text);
     constexpr int quiet = TfrxBarcode::QRQuietZone;
     TfrxBarcodeSymbol symbol{QSize(code->width + 2 * quiet, code->width + 2 * quiet), {}};
-    // Bit 0 of each module is dark; a row's dark runs become one area each.
+    // Bit 0 of each module is dark; a row's dark runs become one area each,
+    // and a run just under one as wide grows that area instead: fewer areas
+    // make smaller and faster PDF pages (a page takes a fill for each).
+    std::map<std::pair<int, int>, std::size_t> above;  // runs (start, end) of the row above: their areas
     for (int y = 0; y < code->width; ++y) {
         const unsigned char* row = code->data + std::size_t(y) * std::size_t(code->width);
+        std::map<std::pair<int, int>, std::size_t> here;
         for (int x = 0; x < code->width;) {
             if (!(row[x] & 1)) {
                 ++x;
@@ -147,8 +152,16 @@ TfrxBarcodeSymbol QR(const QString& text)
             const int start = x;
             while (x < code->width && (row[x] & 1))
                 ++x;
-            symbol.Dark.emplace_back(start + quiet, y + quiet, x - start, 1);
+            const auto run = std::pair{start, x};
+            if (const auto area = above.find(run); area != above.end()) {
+                symbol.Dark[area->second].setHeight(symbol.Dark[area->second].height() + 1);
+                here[run] = area->second;
+            } else {
+                here[run] = symbol.Dark.size();
+                symbol.Dark.emplace_back(start + quiet, y + quiet, x - start, 1);
+            }
         }
+        above = std::move(here);
     }
     return symbol;
 }

@@ -180,12 +180,12 @@ public:
             cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
             cairo_fill(cr_);
         }
+        SetColor(cr_, item.Color);
         for (const QRectF& bar : item.Bars) {
             const QRectF rect = Scaled(bar);
             cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+            cairo_fill(cr_);
         }
-        SetColor(cr_, item.Color);
-        cairo_fill(cr_);
     }
 
 private:

@@ -211,7 +211,7 @@ TfrxFrame MissingPictureFrame(const TfrxPictureItem& item)
     return frame;
 }
 
-TfrxPictureItem BarcodePicture(const TfrxBarcodeItem& item, double dpi)
+QImage BarcodeImage(const TfrxBarcodeItem& item, double dpi)
 {
     const double scale = dpi / 25.4;
     const QSize pixels = (item.Rect.size() * scale).toSize().expandedTo(QSize(1, 1));
@@ -225,11 +225,9 @@ TfrxPictureItem BarcodePicture(const TfrxBarcodeItem& item, double dpi)
         QPainter painter(&image);
         TItemPainter(painter, scale)(placed);
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {item.Rect, png, true, false, true, {}};
+    const QList<QRgb> colours{qRgba(0, 0, 0, 0), item.Fill.isValid() ? item.Fill.rgba() : qRgba(0, 0, 0, 0),
+                              item.Color.rgba()};
+    return image.convertToFormat(QImage::Format_Indexed8, colours, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
 }  // namespace TfrxPagePainter

@@ -99,7 +99,9 @@ QRectF PlacePicture(const TfrxPictureItem& item, const QRectF& rect, QSizeF imag
 // The frame drawn where a picture cannot be shown: all four edges.
 TfrxFrame MissingPictureFrame(const TfrxPictureItem& item);
 
-// A barcode as a PNG picture at `dpi`, for exports that draw no vectors.
-TfrxPictureItem BarcodePicture(const TfrxBarcodeItem& item, double dpi);
+// A barcode drawn at `dpi` for exports that draw no vectors: the bars lie on
+// whole pixels, so the image is one of its two colours and a transparent
+// ground (a palette image, small and quick to write).
+QImage BarcodeImage(const TfrxBarcodeItem& item, double dpi);
 
 }  // namespace TfrxPagePainter

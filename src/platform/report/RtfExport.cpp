@@ -232,17 +232,7 @@ public:
         // A JPEG as its own bytes, other pictures as PNG.
         const QRectF placed = TfrxPagePainter::PlacePicture(item, item.Rect, embedded.Natural);
         const bool jpeg = !embedded.Jpeg.isEmpty();
-        const QByteArray bytes = jpeg ? embedded.Jpeg : Png(embedded.Image);
-        const QByteArray picture = QByteArray(jpeg ? "{\\pict\\jpegblip" : "{\\pict\\pngblip") + "\\picw"
-                                   + Number(embedded.Pixels.width()) + "\\pich" + Number(embedded.Pixels.height())
-                                   + "\\picwgoal" + Number(Twips(placed.width())) + "\\pichgoal"
-                                   + Number(Twips(placed.height())) + ' ' + bytes.toHex() + '}';
-        // In a text box of its own: word processors keep text boxes in their order
-        // with lines and shapes, where LibreOffice lifts picture objects above them all.
-        Add(TShape(TShapeType::TextBox, placed)
-                .Fill(QColor())
-                .NoStroke()
-                .Text("\\pard\\plain\\fs2 " + picture + "\\par"));
+        AddPicture(jpeg ? "jpegblip" : "pngblip", jpeg ? embedded.Jpeg : Png(embedded.Image), embedded.Pixels, placed);
         AddFrame(item.Rect, item.Frame);
     }
 
@@ -279,9 +269,27 @@ public:
     }
 
     // As a picture: RTF readers draw no vector barcodes of their own.
-    void operator()(const TfrxBarcodeItem& item) { (*this)(TfrxPagePainter::BarcodePicture(item, PictureDpi)); }
+    void operator()(const TfrxBarcodeItem& item)
+    {
+        const QImage image = TfrxPagePainter::BarcodeImage(item, PictureDpi);
+        AddPicture("pngblip", Png(image), image.size(), item.Rect);
+    }
 
 private:
+    // A picture of `kind` ("jpegblip", "pngblip") filling `placed`, in a text
+    // box of its own: word processors keep text boxes in their order with
+    // lines and shapes, where LibreOffice lifts picture objects above them all.
+    void AddPicture(const char* kind, const QByteArray& bytes, QSize pixels, const QRectF& placed)
+    {
+        const QByteArray picture = QByteArray("{\\pict\\") + kind + "\\picw" + Number(pixels.width()) + "\\pich"
+                                   + Number(pixels.height()) + "\\picwgoal" + Number(Twips(placed.width()))
+                                   + "\\pichgoal" + Number(Twips(placed.height())) + ' ' + bytes.toHex() + '}';
+        Add(TShape(TShapeType::TextBox, placed)
+                .Fill(QColor())
+                .NoStroke()
+                .Text("\\pard\\plain\\fs2 " + picture + "\\par"));
+    }
+
     void Add(const TShape& shape) { rtf_ += shape.Rtf(++shapeCount_); }
 
     // A frame of four edges is one rectangle, any other its edges as lines.
