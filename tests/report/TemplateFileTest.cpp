@@ -279,6 +279,23 @@ TEST(TemplateFile, UnknownElementsAndAttributesAreNamedUnusedAndWrittenBackInPla
     EXPECT_EQ(QString::fromUtf8(TfrxTemplateFile::Write(report)), QString::fromUtf8(xml));
 }
 
+TEST(TemplateFile, UnknownContentWithNamespacesAndEscapesReadsBackAsWritten)
+{
+    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<TfrxReport Version="1" xmlns:x="urn:x" x:Made="1">
+  <x:Note x:Kind="a&#13;&#9;b">satır&#13;sonu &lt;&amp;&gt; <x:Sub/> son</x:Note>
+  <Page Name="S"/>
+</TfrxReport>
+)";
+    QStringList warnings;
+    const QByteArray written = TfrxTemplateFile::Write(TfrxTemplateFile::Read(xml, warnings));
+    EXPECT_EQ(warnings.size(), 3);
+    const QByteArray again = TfrxTemplateFile::Write(TfrxTemplateFile::Read(written, warnings));
+    EXPECT_EQ(QString::fromUtf8(again), QString::fromUtf8(written));
+    EXPECT_TRUE(written.contains("xmlns:x=\"urn:x\" x:Made=\"1\""));
+    EXPECT_TRUE(written.contains("<x:Sub/>"));
+}
+
 TEST(TemplateFile, ObjectsCopiedAsAFragmentReadBackEqual)
 {
     const TfrxTemplate report = FullTemplate();

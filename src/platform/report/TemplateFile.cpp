@@ -387,7 +387,12 @@ const QString ObjectsElement = QStringLiteral("Objects");
 
 class TReader {
 public:
-    TReader(const QByteArray& bytes, QStringList& warnings) : xml_(bytes), warnings_(warnings) {}
+    TReader(const QByteArray& bytes, QStringList& warnings) : xml_(bytes), warnings_(warnings)
+    {
+        // Names are taken as written: a prefix or a namespace declaration in
+        // unknown content is kept as text and written back as it was.
+        xml_.setNamespaceProcessing(false);
+    }
 
     TfrxTemplate Read()
     {
@@ -630,12 +635,24 @@ private:
                     xml_.writeEndElement();
                     break;
                 case TKind::Text:
-                    xml_.writeCharacters(token.Text);
+                    WriteText(token.Text);
                     break;
                 case TKind::Comment:
                     xml_.writeComment(token.Text);
                     break;
                 }
+        }
+
+        // A carriage return written as it is would be read back as a line
+        // feed: it is written as a reference.
+        void WriteText(const QString& text)
+        {
+            const QStringList lines = text.split(u'\r');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    xml_.writeEntityReference(QStringLiteral("#13"));
+                xml_.writeCharacters(lines[i]);
+            }
         }
 
         QXmlStreamWriter& xml_;
