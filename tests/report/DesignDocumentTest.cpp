@@ -226,7 +226,7 @@ const TCommandCase CommandCases[] = {
          TfrxPageSetup setup = d.PageSetup();
          setup.PaperSize = QStringLiteral("A5");
          setup.Orientation = TfrxOrientation::poLandscape;
-         setup.LeftMargin = 20;
+         setup.Margins.setLeft(20);
          d.SetPageSetup(setup);
      },
      [](const auto& d) {
@@ -309,7 +309,7 @@ TEST_F(DesignDocument, RefusedEditsChangeNothingAndSayWhyInTurkish)
          "\"baslik\" adında bir değişken zaten var"},
         {"margins", [&] {
              TfrxPageSetup setup = document_.PageSetup();
-             setup.LeftMargin = setup.RightMargin = 110;
+             setup.Margins = {110, 10, 110, 10};
              document_.SetPageSetup(setup);
          },
          "Kenar boşlukları kağıda sığmıyor"},

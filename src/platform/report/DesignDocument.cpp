@@ -542,17 +542,19 @@ void TfrxDesignDocument::Align(TfrxAlignment alignment)
 
 void TfrxDesignDocument::SameWidth()
 {
-    Edit(QStringLiteral("Aynı genişlik"), [&](TfrxTemplate& report, const TfrxDesignSelection& selection) {
-        for (const TfrxObjectRef ref : selection.Objects)
-            At(report, ref).Width = At(report, selection.Objects.front()).Width;
-    });
+    SameSide(QStringLiteral("Aynı genişlik"), &TfrxView::Width);
 }
 
 void TfrxDesignDocument::SameHeight()
 {
-    Edit(QStringLiteral("Aynı yükseklik"), [&](TfrxTemplate& report, const TfrxDesignSelection& selection) {
+    SameSide(QStringLiteral("Aynı yükseklik"), &TfrxView::Height);
+}
+
+void TfrxDesignDocument::SameSide(const QString& text, double TfrxView::*side)
+{
+    Edit(text, [&](TfrxTemplate& report, const TfrxDesignSelection& selection) {
         for (const TfrxObjectRef ref : selection.Objects)
-            At(report, ref).Height = At(report, selection.Objects.front()).Height;
+            At(report, ref).*side = At(report, selection.Objects.front()).*side;
     });
 }
 
@@ -750,8 +752,8 @@ void TfrxDesignDocument::DeleteVariable(const QString& name)
 TfrxPageSetup TfrxDesignDocument::PageSetup() const
 {
     const TfrxReportPage& page = Page();
-    return {page.PaperSize,   page.PaperWidth, page.PaperHeight,  page.Orientation,
-            page.LeftMargin, page.TopMargin,  page.RightMargin, page.BottomMargin};
+    return {page.PaperSize, {page.PaperWidth, page.PaperHeight}, page.Orientation,
+            {page.LeftMargin, page.TopMargin, page.RightMargin, page.BottomMargin}};
 }
 
 void TfrxDesignDocument::SetPageSetup(const TfrxPageSetup& wanted)
@@ -759,32 +761,28 @@ void TfrxDesignDocument::SetPageSetup(const TfrxPageSetup& wanted)
     TfrxPageSetup setup = wanted;
     if (const auto paper = std::ranges::find_if(
             Papers, [&](const TPaper& p) { return setup.PaperSize == QLatin1StringView(p.Name); });
-        paper != std::end(Papers)) {
-        setup.PaperWidth = paper->Width;
-        setup.PaperHeight = paper->Height;
-    } else if (setup.PaperSize != CustomPaper) {
+        paper != std::end(Papers))
+        setup.Paper = {paper->Width, paper->Height};
+    else if (setup.PaperSize != CustomPaper)
         throw EDesignError(QStringLiteral("Bilinmeyen kağıt boyutu: \"%1\"").arg(setup.PaperSize));
-    }
-    const bool portrait = setup.Orientation == TfrxOrientation::poPortrait;
-    const double width = portrait ? setup.PaperWidth : setup.PaperHeight;
-    const double height = portrait ? setup.PaperHeight : setup.PaperWidth;
-    const bool marginsNegative =
-        std::min({setup.LeftMargin, setup.TopMargin, setup.RightMargin, setup.BottomMargin}) < 0;
-    if (setup.PaperWidth <= 0 || setup.PaperHeight <= 0 || setup.PaperWidth > MaxObjectSide
-        || setup.PaperHeight > MaxObjectSide)
+    if (setup.Paper.width() <= 0 || setup.Paper.height() <= 0 || setup.Paper.width() > MaxObjectSide
+        || setup.Paper.height() > MaxObjectSide)
         throw EDesignError(QStringLiteral("Kağıdın kenarları 0 ile %1 mm arasında olmalı").arg(MaxObjectSide));
-    if (marginsNegative || setup.LeftMargin + setup.RightMargin >= width
-        || setup.TopMargin + setup.BottomMargin >= height)
+    const QSizeF lying =
+        setup.Orientation == TfrxOrientation::poPortrait ? setup.Paper : setup.Paper.transposed();
+    const QMarginsF& m = setup.Margins;
+    if (std::min({m.left(), m.top(), m.right(), m.bottom()}) < 0 || m.left() + m.right() >= lying.width()
+        || m.top() + m.bottom() >= lying.height())
         throw EDesignError(QStringLiteral("Kenar boşlukları kağıda sığmıyor"));
     Edit(QStringLiteral("Sayfa yapısı"), [&](TfrxTemplate& report, const TfrxDesignSelection&) {
         TfrxReportPage& page = report.Pages.front();
         page.PaperSize = setup.PaperSize;
-        page.PaperWidth = setup.PaperWidth;
-        page.PaperHeight = setup.PaperHeight;
+        page.PaperWidth = setup.Paper.width();
+        page.PaperHeight = setup.Paper.height();
         page.Orientation = setup.Orientation;
-        page.LeftMargin = setup.LeftMargin;
-        page.TopMargin = setup.TopMargin;
-        page.RightMargin = setup.RightMargin;
-        page.BottomMargin = setup.BottomMargin;
+        page.LeftMargin = m.left();
+        page.TopMargin = m.top();
+        page.RightMargin = m.right();
+        page.BottomMargin = m.bottom();
     });
 }

@@ -5,6 +5,7 @@
 #include "platform/text/Exception.h"
 
 #include <QByteArray>
+#include <QMarginsF>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -63,15 +64,12 @@ struct TfrxSnap {
     std::vector<TfrxGuide> Guides;
 };
 
+// The page setup dialog's values, millimetres.
 struct TfrxPageSetup {
-    QString PaperSize = QStringLiteral("A4");  // A4, A5, Letter or Custom (PaperWidth, PaperHeight)
-    double PaperWidth = 210;
-    double PaperHeight = 297;
+    QString PaperSize;  // A4, A5, Letter (Paper follows the name) or Custom
+    QSizeF Paper;       // portrait: width, height
     TfrxOrientation Orientation = TfrxOrientation::poPortrait;
-    double LeftMargin = 10;
-    double TopMargin = 10;
-    double RightMargin = 10;
-    double BottomMargin = 10;
+    QMarginsF Margins;
 };
 
 // The template being designed, with its file, what is selected and the
@@ -165,6 +163,7 @@ private:
     void Edit(const QString& text, const TChange& change);
     void Restore(const TfrxTemplate& state, const TfrxDesignSelection& selection);
     void Reset(TfrxTemplate report, const QString& fileName);
+    void SameSide(const QString& text, double TfrxView::*side);
     TfrxTemplate Stamped() const;
 
     TfrxReportStamp stamp_;
