@@ -356,6 +356,32 @@ TEST_F(DesignDocument, MovesSnapToOtherEdgesWithGuidesElseToTheGrid)
     }
 }
 
+TEST_F(DesignDocument, AHandleDragSnapsOnlyTheEdgesItMoves)
+{
+    SelectMemos({0});  // A: 10,5 20x6; B: 40,8 30x10
+    const struct {
+        const char* name;
+        QRectF dragged;
+        Qt::Edges edges;
+        QRectF snapped;
+        std::vector<TfrxGuide> guides;
+    } cases[] = {
+        {"right edge to B's left", {10, 5, 29.4, 6}, Qt::RightEdge, {10, 5, 30, 6}, {{Qt::Vertical, 40}}},
+        {"bottom edge to the grid", {10, 5, 20, 7.4}, Qt::BottomEdge, {10, 5, 20, 5}, {}},
+        {"left and top edges", {7.9, 8.3, 22.1, 2.7}, Qt::LeftEdge | Qt::TopEdge, {10, 8, 20, 3},
+         {{Qt::Horizontal, 8}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TfrxSnap snap = document_.SnapResize(c.dragged, c.edges, 5);
+        EXPECT_NEAR(snap.Rect.left(), c.snapped.left(), 1e-9);
+        EXPECT_NEAR(snap.Rect.top(), c.snapped.top(), 1e-9);
+        EXPECT_NEAR(snap.Rect.right(), c.snapped.right(), 1e-9);
+        EXPECT_NEAR(snap.Rect.bottom(), c.snapped.bottom(), 1e-9);
+        EXPECT_EQ(snap.Guides, c.guides);
+    }
+}
+
 TEST_F(DesignDocument, SavedTemplateReopensWithTheSameObjects)
 {
     SelectMemos({1});

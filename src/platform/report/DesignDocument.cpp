@@ -427,35 +427,71 @@ void TfrxDesignDocument::SetObjectRect(TfrxObjectRef ref, const QRectF& rect)
 
 TfrxSnap TfrxDesignDocument::SnapMove(QPointF delta, double grid, double tolerance) const
 {
-    TfrxSnap snap{delta, {}};
     if (selection_.Objects.empty())
-        return snap;
+        return {delta, {}, {}};
     const QRectF box = SelectionBounds().translated(delta);
-    const int band = selection_.Objects.front().Band;
+    TfrxSnap snap = SnapEdges(box, Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge, grid, tolerance);
+    snap.Delta += delta;
+    snap.Rect = box.translated(snap.Delta - delta);
+    return snap;
+}
+
+TfrxSnap TfrxDesignDocument::SnapResize(const QRectF& rect, Qt::Edges edges, double grid, double tolerance) const
+{
+    TfrxSnap snap = SnapEdges(rect, edges, grid, tolerance);
+    snap.Rect = rect;
+    if (edges & Qt::LeftEdge)
+        snap.Rect.setLeft(rect.left() + snap.Delta.x());
+    else if (edges & Qt::RightEdge)
+        snap.Rect.setRight(rect.right() + snap.Delta.x());
+    if (edges & Qt::TopEdge)
+        snap.Rect.setTop(rect.top() + snap.Delta.y());
+    else if (edges & Qt::BottomEdge)
+        snap.Rect.setBottom(rect.bottom() + snap.Delta.y());
+    return snap;
+}
+
+TfrxSnap TfrxDesignDocument::SnapEdges(const QRectF& box, Qt::Edges edges, double grid, double tolerance) const
+{
+    TfrxSnap snap;
+    const int band = selection_.Objects.empty() ? 0 : selection_.Objects.front().Band;
     std::vector<QRectF> others;
-    const auto& objects = Page().Bands[band].Objects;
-    for (int i = 0; i < int(objects.size()); ++i)
-        if (std::ranges::find(selection_.Objects, TfrxObjectRef{band, i}) == selection_.Objects.end())
-            others.push_back(RectOf(*objects[i]));
-    // One axis: the nearest other edge within the tolerance, else the grid.
-    const auto axis = [&](double low, double high, auto edges, Qt::Orientation orientation) {
+    if (band < int(Page().Bands.size())) {
+        const auto& objects = Page().Bands[band].Objects;
+        for (int i = 0; i < int(objects.size()); ++i)
+            if (std::ranges::find(selection_.Objects, TfrxObjectRef{band, i}) == selection_.Objects.end())
+                others.push_back(RectOf(*objects[i]));
+    }
+    // One axis: the moving edge nearest another object's edge within the
+    // tolerance meets it, else the first moving edge goes to the grid.
+    const auto axis = [&](std::vector<double> mine, auto theirs, Qt::Orientation orientation) {
+        if (mine.empty())
+            return 0.0;
         std::optional<std::pair<double, double>> best;  // shift, edge
         for (const QRectF& other : others)
-            for (const double edge : edges(other))
-                for (const double mine : {low, high})
-                    if (const double shift = edge - mine;
+            for (const double edge : theirs(other))
+                for (const double own : mine)
+                    if (const double shift = edge - own;
                         std::abs(shift) <= tolerance && (!best || std::abs(shift) < std::abs(best->first)))
                         best = {shift, edge};
         if (best) {
             snap.Guides.push_back({orientation, best->second});
             return best->first;
         }
-        return grid > 0 ? std::round(low / grid) * grid - low : 0.0;
+        return grid > 0 ? std::round(mine.front() / grid) * grid - mine.front() : 0.0;
     };
-    snap.Delta.rx() += axis(box.left(), box.right(), [](const QRectF& r) { return std::array{r.left(), r.right()}; },
-                            Qt::Vertical);
-    snap.Delta.ry() += axis(box.top(), box.bottom(), [](const QRectF& r) { return std::array{r.top(), r.bottom()}; },
-                            Qt::Horizontal);
+    const auto picked = [&](Qt::Edge low, double lowValue, Qt::Edge high, double highValue) {
+        std::vector<double> values;
+        if (edges & low)
+            values.push_back(lowValue);
+        if (edges & high)
+            values.push_back(highValue);
+        return values;
+    };
+    snap.Delta.rx() = axis(picked(Qt::LeftEdge, box.left(), Qt::RightEdge, box.right()),
+                           [](const QRectF& r) { return std::array{r.left(), r.right()}; }, Qt::Vertical);
+    snap.Delta.ry() = axis(picked(Qt::TopEdge, box.top(), Qt::BottomEdge, box.bottom()),
+                           [](const QRectF& r) { return std::array{r.top(), r.bottom()}; }, Qt::Horizontal);
     return snap;
 }
 

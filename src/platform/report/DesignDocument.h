@@ -61,6 +61,7 @@ struct TfrxGuide {
 
 struct TfrxSnap {
     QPointF Delta;  // the move, snapped
+    QRectF Rect;    // where the box lands (the moved selection, the resized object)
     std::vector<TfrxGuide> Guides;
 };
 
@@ -118,6 +119,8 @@ public:
     // Snaps a move of the selection: to another object's edge on its band
     // within `tolerance` (with the guides to draw), else to the grid.
     TfrxSnap SnapMove(QPointF delta, double grid, double tolerance = 1) const;
+    // Snaps the `edges` of a handle's drag (the others stay) alike.
+    TfrxSnap SnapResize(const QRectF& rect, Qt::Edges edges, double grid, double tolerance = 1) const;
     QByteArray CopySelection() const;
     QByteArray CutSelection();
     void Paste(const QByteArray& objects, int band);
@@ -164,6 +167,9 @@ private:
     void Restore(const TfrxTemplate& state, const TfrxDesignSelection& selection);
     void Reset(TfrxTemplate report, const QString& fileName);
     void SameSide(const QString& text, double TfrxView::*side);
+    // How far the `edges` of `box` move to snap, against the objects of the
+    // selection's band that are not selected.
+    TfrxSnap SnapEdges(const QRectF& box, Qt::Edges edges, double grid, double tolerance) const;
     TfrxTemplate Stamped() const;
 
     TfrxReportStamp stamp_;
