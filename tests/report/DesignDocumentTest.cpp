@@ -187,6 +187,8 @@ const TCommandCase CommandCases[] = {
          EXPECT_EQ(d.SharedAttribute(QStringLiteral("FontSize")), QStringLiteral("14"));
          EXPECT_EQ(d.SharedAttribute(QStringLiteral("Text")), std::nullopt);
      }},
+    {"Rename", {2}, [](auto& d) { d.SetAttribute(QStringLiteral("Name"), QStringLiteral("Tarih")); },
+     [](const auto& d) { EXPECT_EQ(Memo(d, 2).Name, "Tarih"); }},
     {"AddBandInItsPlace", {}, [](auto& d) { EXPECT_EQ(d.AddBand(TfrxBandKind::bkPageHeader), 1); },
      [](const auto& d) {
          ASSERT_EQ(d.Page().Bands.size(), 3u);
@@ -316,6 +318,13 @@ TEST_F(DesignDocument, RefusedEditsChangeNothingAndSayWhyInTurkish)
         {"data set on a title", [&] { document_.SetBandDataSet(0, QStringLiteral("Table1")); },
          "Veri kümesi yalnızca ana veri bandına verilir"},
         {"paste of no objects", [&] { document_.Paste("<TfrxReport/>", 1); }, "Panodakiler rapor nesnesi değil"},
+        {"one name for two", [&] { document_.SetAttribute(QStringLiteral("Name"), QStringLiteral("Z")); },
+         "Birden çok nesneye aynı ad verilemez"},
+        {"a band's name", [&] {
+             document_.Select({{{1, 0}}, {}});
+             document_.SetAttribute(QStringLiteral("Name"), QStringLiteral("Veri"));
+         },
+         "\"Veri\" adı başka bir nesnenin ya da bandın"},
     };
     const TfrxTemplate before = document_.Template();
     for (const auto& c : cases) {

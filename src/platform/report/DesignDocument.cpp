@@ -138,17 +138,21 @@ QString UniqueName(const TfrxReportPage& page, const QString& stem)
             return name;
 }
 
+// Whether a band or an object other than `except` is called `name`.
+bool NameTaken(const TfrxReportPage& page, const QString& name, const TfrxView* except = nullptr)
+{
+    return std::ranges::any_of(page.Bands, [&](const TfrxBand& band) {
+        return band.Name == name || std::ranges::any_of(band.Objects, [&](const auto& object) {
+                   return object->Name == name && object.get() != except;
+               });
+    });
+}
+
 // Appends `view` to the band (renamed where its name is taken) and selects it.
 void AddObject(TfrxTemplate& report, TfrxDesignSelection& selection, int band, std::unique_ptr<TfrxView> view)
 {
     TfrxReportPage& page = report.Pages.front();
-    const bool taken = view->Name.isEmpty()
-                       || std::ranges::any_of(page.Bands, [&](const TfrxBand& b) {
-                              return b.Name == view->Name || std::ranges::any_of(b.Objects, [&](const auto& o) {
-                                         return o->Name == view->Name;
-                                     });
-                          });
-    if (taken)
+    if (view->Name.isEmpty() || NameTaken(page, view->Name))
         view->Name = UniqueName(page, NamesOf(view->Kind()).first);
     auto& objects = page.Bands[band].Objects;
     objects.push_back(std::move(view));
@@ -421,6 +425,7 @@ void TfrxDesignDocument::ResizeSelection(QSizeF delta)
 
 void TfrxDesignDocument::SetObjectRect(TfrxObjectRef ref, const QRectF& rect)
 {
+    Object(ref);  // throws for an object that is not there
     Edit(QStringLiteral("Boyutlandır"),
          [&](TfrxTemplate& report, const TfrxDesignSelection&) { SetRect(At(report, ref), rect); });
 }
@@ -645,6 +650,11 @@ std::optional<QString> TfrxDesignDocument::SharedAttribute(const QString& name) 
 
 void TfrxDesignDocument::SetAttribute(const QString& name, const QString& value)
 {
+    // A name is one object's: bands name their child bands by it.
+    if (name == u"Name" && selection_.Objects.size() > 1)
+        throw EDesignError(QStringLiteral("Birden çok nesneye aynı ad verilemez"));
+    if (name == u"Name" && !selection_.Objects.empty() && NameTaken(Page(), value, &Object(selection_.Objects.front())))
+        throw EDesignError(QStringLiteral("\"%1\" adı başka bir nesnenin ya da bandın").arg(value));
     // Through the file's own reading: the same names, checks and messages.
     const auto changed = [&](const TfrxView& view) {
         QString element;
@@ -705,6 +715,7 @@ int TfrxDesignDocument::AddBand(TfrxBandKind kind)
 
 void TfrxDesignDocument::DeleteBand(int band)
 {
+    Page().Bands.at(band);
     Edit(QStringLiteral("Bandı sil"), [&](TfrxTemplate& report, TfrxDesignSelection& selection) {
         auto& bands = report.Pages.front().Bands;
         bands.erase(bands.begin() + band);
