@@ -710,19 +710,25 @@ private:
                });
     }
 
+    template <typename V>
+    void WriteViewAs(const QString& element, const TfrxView& view)
+    {
+        Leaf(element, view.Foreign, [&](auto& io) { Describe(io, static_cast<const V&>(view)); });
+    }
+
     void WriteView(const TfrxView& view)
     {
         switch (view.Kind()) {
         case TfrxViewKind::vkMemo:
-            return Leaf(MemoElement, view.Foreign, [&](auto& io) { Describe(io, static_cast<const TfrxMemoView&>(view)); });
+            return WriteViewAs<TfrxMemoView>(MemoElement, view);
         case TfrxViewKind::vkPicture:
-            return Leaf(PictureElement, view.Foreign, [&](auto& io) { Describe(io, static_cast<const TfrxPictureView&>(view)); });
+            return WriteViewAs<TfrxPictureView>(PictureElement, view);
         case TfrxViewKind::vkLine:
-            return Leaf(LineElement, view.Foreign, [&](auto& io) { Describe(io, static_cast<const TfrxLineView&>(view)); });
+            return WriteViewAs<TfrxLineView>(LineElement, view);
         case TfrxViewKind::vkShape:
-            return Leaf(ShapeElement, view.Foreign, [&](auto& io) { Describe(io, static_cast<const TfrxShapeView&>(view)); });
+            return WriteViewAs<TfrxShapeView>(ShapeElement, view);
         case TfrxViewKind::vkBarcode:
-            return Leaf(BarcodeElement, view.Foreign, [&](auto& io) { Describe(io, static_cast<const TfrxBarcodeView&>(view)); });
+            return WriteViewAs<TfrxBarcodeView>(BarcodeElement, view);
         }
     }
 
