@@ -240,6 +240,26 @@ TEST_P(Reports, ProgramVariablesReachTheTemplateUnchanged)
     EXPECT_EQ(variables.Find("IslemYili")->Value, QString::number(form->DateDir1->Year()));
 }
 
+TEST_P(Reports, TheProgramCategoryStaysOneHeadingHoweverOftenATemplateLoads)
+{
+    Open("2024");
+    QDir().mkpath(fGeneller::PrgDataDir);
+    // As a template saved from the designer holds it: the heading among its own variables.
+    folder.Write("PrgData/Kategori.fr3",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TfrxReport Version=\"1\">\n"
+                 "  <ReportOptions Author=\"Parvolenkista\"/>\n  <Variables>\n"
+                 "    <Variable Name=\" Program değişkenleri\"/>\n    <Variable Name=\"Baslik\" Value=\"1\"/>\n"
+                 "  </Variables>\n  <Page Name=\"Sayfa1\"/>\n</TfrxReport>\n");
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        form->LoadReport(fGeneller::PrgDataDir + "Kategori.fr3", {});
+        const auto& items = form->frxReport1->Variables().Items();
+        EXPECT_EQ(std::ranges::count_if(items, [](const TfrxVariable& v) { return v.IsCategory(); }), 1);
+        EXPECT_EQ(form->frxReport1->Variables().Find("Baslik")->Value, "1");
+        EXPECT_NE(form->frxReport1->Variables().Find("DataName"), nullptr);
+    }
+}
+
 TEST_P(Reports, WorkingDateReachesTheTemplateAsADate)
 {
     Open("2024");

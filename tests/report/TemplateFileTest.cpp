@@ -17,7 +17,7 @@ namespace {
 TfrxTemplate FullTemplate()
 {
     TfrxTemplate report;
-    report.ReportOptions = {QStringLiteral("Deneme"), QStringLiteral("Parvolenkista")};
+    report.ReportOptions = {QStringLiteral("Deneme"), QStringLiteral("Parvolenkista"), {}};
     report.Variables.AddItem(QStringLiteral(" Program değişkenleri"));
     report.Variables.AddItem(QStringLiteral("Okul"), QStringLiteral("'Ali''nin <okulu> & \"evi\"'"));
     TfrxReportPage page;
@@ -228,16 +228,28 @@ TEST(TemplateFile, AFileTooLargeOrNoFileIsRefusedUnread)
     }
 }
 
-TEST(TemplateFile, UnknownElementsAndAttributesAreSkippedWithWarnings)
+TEST(TemplateFile, UnknownElementsAndAttributesAreNamedUnusedAndWrittenBackInPlace)
 {
+    // As the program writes files: known attributes in their order, defaults left out.
     const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <TfrxReport Version="1" Designer="x">
   <ReportOptions Name="R" Author="A" Password="gizli"/>
   <Script>Exec('rm -rf /')</Script>
-  <Page Tag="7" Columns="2">
+  <Variables Sorted="1">
+    <Variable Name="V" Value="1" Hint="h"/>
+    <Note Text="n"/>
+  </Variables>
+  <Page Name="S" Tag="7" Columns="2">
+    <Watermark Text="TASLAK">
+      <!--not printed-->
+      <Font Name="Arial" Size="40"/>
+    </Watermark>
     <Band Kind="MasterData" Height="10" DataSet="Table1">
-      <Memo Name="M" Left="1" Top="2" Width="3" Height="4" Text="a" Rotation="90"/>
+      <Memo Name="M" Rotation="90" Left="1" Top="2" Width="3" Height="4" Text="a"/>
       <Chart Name="B" Left="1" Top="2" Width="3" Height="4"/>
+      <Line Name="L" Left="0" Top="0" Width="3" Height="0">
+        <Arrow Kind="End"/>
+      </Line>
     </Band>
   </Page>
 </TfrxReport>
@@ -245,20 +257,72 @@ TEST(TemplateFile, UnknownElementsAndAttributesAreSkippedWithWarnings)
     QStringList warnings;
     const TfrxTemplate report = TfrxTemplateFile::Read(xml, warnings);
     const QStringList expected{
-        "Satır 2: <TfrxReport> öğesinin bilinmeyen \"Designer\" özelliği atlandı",
-        "Satır 3: <ReportOptions> öğesinin bilinmeyen \"Password\" özelliği atlandı",
-        "Satır 4: bilinmeyen <Script> öğesi atlandı",
-        "Satır 5: <Page> öğesinin bilinmeyen \"Columns\" özelliği atlandı",
-        "Satır 7: <Memo> öğesinin bilinmeyen \"Rotation\" özelliği atlandı",
-        "Satır 8: bilinmeyen <Chart> öğesi atlandı",
+        "Satır 2: <TfrxReport> öğesinin bilinmeyen \"Designer\" özelliği kullanılmadı",
+        "Satır 3: <ReportOptions> öğesinin bilinmeyen \"Password\" özelliği kullanılmadı",
+        "Satır 4: bilinmeyen <Script> öğesi kullanılmadı",
+        "Satır 5: <Variables> öğesinin bilinmeyen \"Sorted\" özelliği kullanılmadı",
+        "Satır 6: <Variable> öğesinin bilinmeyen \"Hint\" özelliği kullanılmadı",
+        "Satır 7: bilinmeyen <Note> öğesi kullanılmadı",
+        "Satır 9: <Page> öğesinin bilinmeyen \"Columns\" özelliği kullanılmadı",
+        "Satır 10: bilinmeyen <Watermark> öğesi kullanılmadı",
+        "Satır 15: <Memo> öğesinin bilinmeyen \"Rotation\" özelliği kullanılmadı",
+        "Satır 16: bilinmeyen <Chart> öğesi kullanılmadı",
+        "Satır 18: bilinmeyen <Arrow> öğesi kullanılmadı",
     };
     EXPECT_EQ(warnings, expected);
     ASSERT_EQ(report.Pages.size(), 1u);
     EXPECT_EQ(report.Pages[0].Tag, 7);
     ASSERT_EQ(report.Pages[0].Bands.size(), 1u);
-    ASSERT_EQ(report.Pages[0].Bands[0].Objects.size(), 1u);
+    ASSERT_EQ(report.Pages[0].Bands[0].Objects.size(), 2u);
     EXPECT_EQ(report.Pages[0].Bands[0].Objects[0]->Name, "M");
     EXPECT_EQ(report.ReportOptions.Author, "A");
+    EXPECT_EQ(QString::fromUtf8(TfrxTemplateFile::Write(report)), QString::fromUtf8(xml));
+}
+
+TEST(TemplateFile, UnknownContentWithNamespacesAndEscapesReadsBackAsWritten)
+{
+    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<TfrxReport Version="1" xmlns:x="urn:x" x:Made="1">
+  <x:Note x:Kind="a&#13;&#9;b">satır&#13;sonu &lt;&amp;&gt; <x:Sub/> son</x:Note>
+  <Page Name="S"/>
+</TfrxReport>
+)";
+    QStringList warnings;
+    const QByteArray written = TfrxTemplateFile::Write(TfrxTemplateFile::Read(xml, warnings));
+    EXPECT_EQ(warnings.size(), 3);
+    const QByteArray again = TfrxTemplateFile::Write(TfrxTemplateFile::Read(written, warnings));
+    EXPECT_EQ(QString::fromUtf8(again), QString::fromUtf8(written));
+    EXPECT_TRUE(written.contains("xmlns:x=\"urn:x\" x:Made=\"1\""));
+    EXPECT_TRUE(written.contains("<x:Sub/>"));
+}
+
+TEST(TemplateFile, ObjectsCopiedAsAFragmentReadBackEqual)
+{
+    const TfrxTemplate report = FullTemplate();
+    std::vector<const TfrxView*> views;
+    for (const TfrxBand& band : report.Pages[0].Bands)
+        for (const auto& object : band.Objects)
+            views.push_back(object.get());
+    ASSERT_GE(views.size(), 2u);
+    QStringList warnings;
+    const auto read = TfrxTemplateFile::ReadObjects(TfrxTemplateFile::WriteObjects(views), warnings);
+    EXPECT_TRUE(warnings.isEmpty());
+    ASSERT_EQ(read.size(), views.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_TRUE(read[i]->Equals(*views[i])) << i;
+    EXPECT_THROW(TfrxTemplateFile::ReadObjects(TfrxTemplateFile::Write(report), warnings), ETemplateError);
+}
+
+TEST(Variables, ACategoryAddedAgainIsNotRepeated)
+{
+    // The main window adds its category on each load; a template saved with it holds it already.
+    TfrxVariables variables;
+    variables.AddItem(QStringLiteral(" Program değişkenleri"));
+    variables.AddItem(QStringLiteral("A"), QStringLiteral("1"));
+    variables.AddItem(QStringLiteral(" Program değişkenleri"));
+    variables.AddItem(QStringLiteral(" Başka"));
+    ASSERT_EQ(variables.Items().size(), 3u);
+    EXPECT_EQ(variables.Items()[2].Name, " Başka");
 }
 
 TEST(Variables, CategoriesAreNoVariablesAndSetValueReplacesOrAppends)

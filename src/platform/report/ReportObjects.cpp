@@ -5,14 +5,14 @@
 bool TfrxView::SameBase(const TfrxView& other) const
 {
     return Name == other.Name && Left == other.Left && Top == other.Top && Width == other.Width
-           && Height == other.Height && Visible == other.Visible;
+           && Height == other.Height && Visible == other.Visible && Foreign == other.Foreign;
 }
 
 TfrxBand::TfrxBand(const TfrxBand& other)
     : Kind(other.Kind), Name(other.Name), Height(other.Height), DataSetName(other.DataSetName),
       StartNewPage(other.StartNewPage), Condition(other.Condition), KeepTogether(other.KeepTogether),
       ReprintOnNewPage(other.ReprintOnNewPage), Child(other.Child), PrintOnFirstPage(other.PrintOnFirstPage),
-      PrintOnLastPage(other.PrintOnLastPage)
+      PrintOnLastPage(other.PrintOnLastPage), Foreign(other.Foreign)
 {
     Objects.reserve(other.Objects.size());
     for (const auto& object : other.Objects)
@@ -32,6 +32,7 @@ bool TfrxBand::operator==(const TfrxBand& other) const
            && StartNewPage == other.StartNewPage && Condition == other.Condition
            && KeepTogether == other.KeepTogether && ReprintOnNewPage == other.ReprintOnNewPage && Child == other.Child
            && PrintOnFirstPage == other.PrintOnFirstPage && PrintOnLastPage == other.PrintOnLastPage
+           && Foreign == other.Foreign
            && std::equal(Objects.begin(), Objects.end(), other.Objects.begin(), other.Objects.end(),
                          [](const auto& a, const auto& b) { return a->Equals(*b); });
 }
@@ -44,7 +45,17 @@ const TfrxBand* TfrxReportPage::FindBand(TfrxBandKind kind) const
 
 void TfrxVariables::AddItem(const QString& name, const QString& value)
 {
-    items_.push_back({name, value});
+    AddItem(TfrxVariable{name, value, {}});
+}
+
+void TfrxVariables::AddItem(TfrxVariable item)
+{
+    // The program adds its own category each time it loads a template; a
+    // template saved with it already holds it.
+    if (item.IsCategory()
+        && std::any_of(items_.begin(), items_.end(), [&](const TfrxVariable& v) { return v.Name == item.Name; }))
+        return;
+    items_.push_back(std::move(item));
 }
 
 void TfrxVariables::SetValue(const QString& name, const QString& value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ForeignContent.h"
+
 #include <QColor>
 #include <QString>
 
@@ -52,6 +54,7 @@ public:
     double Height = 0;
     // An expression; the object is left out where it is false. Empty: always shown.
     QString Visible;
+    TfrxForeign Foreign;
 
 protected:
     bool SameBase(const TfrxView& other) const;
@@ -192,6 +195,7 @@ public:
     QString Child;                  // the name of a child band printed right after this one
     bool PrintOnFirstPage = true;   // page header and footer
     bool PrintOnLastPage = true;
+    TfrxForeign Foreign;
 };
 
 enum class TfrxOrientation { poPortrait, poLandscape };
@@ -217,11 +221,13 @@ public:
     double RightMargin = 10;
     double BottomMargin = 10;
     std::vector<TfrxBand> Bands;
+    TfrxForeign Foreign;
 };
 
 struct TfrxReportOptions {
     QString Name;
     QString Author;
+    TfrxForeign Foreign;
 
     bool operator==(const TfrxReportOptions&) const = default;
 };
@@ -231,6 +237,7 @@ struct TfrxReportOptions {
 struct TfrxVariable {
     QString Name;
     QString Value;
+    TfrxForeign Foreign;
 
     bool IsCategory() const { return Name.startsWith(u' '); }
     bool operator==(const TfrxVariable&) const = default;
@@ -240,14 +247,18 @@ class TfrxVariables {
 public:
     const std::vector<TfrxVariable>& Items() const { return items_; }
     void Clear() { items_.clear(); }
-    // Appends an item (a category when the name begins with a blank).
+    // Appends an item (a category when the name begins with a blank); a
+    // category already there is not added twice.
     void AddItem(const QString& name, const QString& value = {});
+    void AddItem(TfrxVariable item);
     // Sets the value of a variable, appending it when missing.
     void SetValue(const QString& name, const QString& value);
     // nullptr when there is no such variable (categories are no variables).
     const TfrxVariable* Find(const QString& name) const;
 
     bool operator==(const TfrxVariables&) const = default;
+
+    TfrxForeign Foreign;  // of the <Variables> element
 
 private:
     std::vector<TfrxVariable> items_;
@@ -258,6 +269,7 @@ struct TfrxTemplate {
     TfrxReportOptions ReportOptions;
     TfrxVariables Variables;
     std::vector<TfrxReportPage> Pages;
+    TfrxForeign Foreign;  // of the root element
 
     bool operator==(const TfrxTemplate&) const = default;
 };

@@ -56,9 +56,9 @@ QString ColorText(const QColor& color) { return color.isValid() ? color.name() :
 // the rest can be named as unknown.
 class TAttributeReader {
 public:
-    TAttributeReader(const QXmlStreamReader& xml, QStringList& warnings)
+    TAttributeReader(const QXmlStreamReader& xml, QStringList& warnings, TfrxForeign* foreign = nullptr)
         : attributes_(xml.attributes()), element_(xml.name().toString()), line_(xml.lineNumber()),
-          warnings_(warnings)
+          warnings_(warnings), foreign_(foreign)
     {
     }
 
@@ -130,14 +130,20 @@ public:
         }
     }
 
-    // Names the attributes nobody read.
+    // Names the attributes nobody read and keeps them where they stood.
     void Finish()
     {
-        for (const QXmlStreamAttribute& attribute : attributes_)
-            if (!read_.contains(attribute.name().toString()))
-                warnings_ << QStringLiteral("Satır %1: <%2> öğesinin bilinmeyen \"%3\" özelliği atlandı")
-                                 .arg(line_)
-                                 .arg(element_, attribute.name().toString());
+        for (const QXmlStreamAttribute& attribute : attributes_) {
+            if (foreign_)
+                foreign_->Order << attribute.qualifiedName().toString();
+            if (read_.contains(attribute.name().toString()))
+                continue;
+            warnings_ << QStringLiteral("Satır %1: <%2> öğesinin bilinmeyen \"%3\" özelliği kullanılmadı")
+                             .arg(line_)
+                             .arg(element_, attribute.qualifiedName().toString());
+            if (foreign_)
+                foreign_->Attributes.push_back({attribute.qualifiedName().toString(), attribute.value().toString()});
+        }
     }
 
 private:
@@ -161,48 +167,43 @@ private:
     QString element_;
     qint64 line_;
     QStringList& warnings_;
+    TfrxForeign* foreign_;
     QSet<QString> read_;
 };
 
-// Writes the attributes of one element; values equal to their default are
-// left out (geometry is always written).
+// Writes the attributes of one element: in the order the file had them
+// (its unknown ones among them), then the others the program knows, those
+// equal to their default left out (geometry is always written).
 class TAttributeWriter {
 public:
-    explicit TAttributeWriter(QXmlStreamWriter& xml) : xml_(xml) {}
+    TAttributeWriter(QXmlStreamWriter& xml, const TfrxForeign& foreign) : xml_(xml), foreign_(foreign) {}
 
     void Field(const char* name, const QString& value, const QString& fallback = {})
     {
-        if (value != fallback)
-            Put(name, value);
+        Put(name, value, value == fallback);
     }
     void Field(const char* name, double value, double fallback = 0)
     {
-        if (value != fallback)
-            Put(name, QString::number(value, 'g', 12));
+        Put(name, QString::number(value, 'g', 12), value == fallback);
     }
     void Field(const char* name, int value, int fallback = 0)
     {
-        if (value != fallback)
-            Put(name, QString::number(value));
+        Put(name, QString::number(value), value == fallback);
     }
     void Field(const char* name, bool value, bool fallback = false)
     {
-        if (value != fallback)
-            Put(name, value ? QStringLiteral("1") : QStringLiteral("0"));
+        Put(name, value ? QStringLiteral("1") : QStringLiteral("0"), value == fallback);
     }
     void Field(const char* name, const QColor& value, const QColor& fallback = {})
     {
-        if (value != fallback)
-            Put(name, ColorText(value));
+        Put(name, ColorText(value), value == fallback);
     }
     template <typename E>
     void Field(const char* name, E value, E fallback, TNames<E> names)
     {
-        if (value == fallback)
-            return;
         for (const auto& [known, item] : names)
             if (item == value)
-                Put(name, QString::fromLatin1(known));
+                Put(name, QString::fromLatin1(known), value == fallback);
     }
     void Flags(const char* name, std::initializer_list<std::pair<const char*, const bool*>> flags)
     {
@@ -210,14 +211,40 @@ public:
         for (const auto& [flagName, flag] : flags)
             if (*flag)
                 words << QString::fromLatin1(flagName);
-        if (!words.isEmpty())
-            Put(name, words.join(u','));
+        Put(name, words.join(u','), words.isEmpty());
+    }
+
+    void Finish()
+    {
+        for (const QString& name : foreign_.Order) {
+            if (const auto known = std::ranges::find(known_, name, &TKnown::Name); known != known_.end()) {
+                xml_.writeAttribute(known->Name, known->Value);
+                known->Written = true;
+            } else if (const auto unknown = std::ranges::find(foreign_.Attributes, name, &TfrxForeignAttribute::Name);
+                       unknown != foreign_.Attributes.end()) {
+                xml_.writeAttribute(unknown->Name, unknown->Value);
+            }
+        }
+        for (const TKnown& known : known_)
+            if (!known.Written && !known.Default)
+                xml_.writeAttribute(known.Name, known.Value);
     }
 
 private:
-    void Put(const char* name, const QString& value) { xml_.writeAttribute(QString::fromLatin1(name), value); }
+    struct TKnown {
+        QString Name;
+        QString Value;
+        bool Default;
+        bool Written = false;
+    };
+    void Put(const char* name, const QString& value, bool isDefault)
+    {
+        known_.push_back({QString::fromLatin1(name), value, isDefault});
+    }
 
     QXmlStreamWriter& xml_;
+    const TfrxForeign& foreign_;
+    std::vector<TKnown> known_;
 };
 
 // One description of each object's attributes serves reading and writing:
@@ -355,10 +382,17 @@ const QString PictureElement = QStringLiteral("Picture");
 const QString LineElement = QStringLiteral("Line");
 const QString ShapeElement = QStringLiteral("Shape");
 const QString BarcodeElement = QStringLiteral("Barcode");
+// The root of a fragment of objects (the designer's clipboard).
+const QString ObjectsElement = QStringLiteral("Objects");
 
 class TReader {
 public:
-    TReader(const QByteArray& bytes, QStringList& warnings) : xml_(bytes), warnings_(warnings) {}
+    TReader(const QByteArray& bytes, QStringList& warnings) : xml_(bytes), warnings_(warnings)
+    {
+        // Names are taken as written: a prefix or a namespace declaration in
+        // unknown content is kept as text and written back as it was.
+        xml_.setNamespaceProcessing(false);
+    }
 
     TfrxTemplate Read()
     {
@@ -366,20 +400,23 @@ public:
         if (!xml_.readNextStartElement() || xml_.name() != RootElement)
             Fail(QStringLiteral("bir rapor şablonu değil"));
         QString version;
-        TAttributeReader root(xml_, warnings_);
+        TAttributeReader root(xml_, warnings_, &report.Foreign);
         root.Field("Version", version);
         root.Finish();
         if (version != FormatVersion)
             Fail(QStringLiteral("bilinmeyen sürüm \"%1\"").arg(version));
-        while (xml_.readNextStartElement()) {
+        for (int known = 0; xml_.readNextStartElement();) {
             if (xml_.name() == u"ReportOptions")
-                ReadLeaf([&](auto& io) { DescribeOptions(io, report.ReportOptions); });
+                ReadLeaf(report.ReportOptions.Foreign, [&](auto& io) { DescribeOptions(io, report.ReportOptions); });
             else if (xml_.name() == u"Variables")
                 ReadVariables(report.Variables);
             else if (xml_.name() == u"Page")
                 report.Pages.push_back(ReadPage());
-            else
-                SkipUnknown();
+            else {
+                KeepUnknown(report.Foreign, known);
+                continue;
+            }
+            ++known;
         }
         if (xml_.hasError())
             Fail(xml_.errorString());
@@ -388,39 +425,40 @@ public:
 
 private:
     template <typename Work>
-    void ReadLeaf(Work&& describe)
+    void ReadLeaf(TfrxForeign& foreign, Work&& describe)
     {
-        TAttributeReader io(xml_, warnings_);
+        TAttributeReader io(xml_, warnings_, &foreign);
         describe(io);
         io.Finish();
         while (xml_.readNextStartElement())
-            SkipUnknown();
+            KeepUnknown(foreign, 0);
     }
 
     void ReadVariables(TfrxVariables& variables)
     {
+        TAttributeReader(xml_, warnings_, &variables.Foreign).Finish();
         while (xml_.readNextStartElement()) {
             if (xml_.name() != u"Variable") {
-                SkipUnknown();
+                KeepUnknown(variables.Foreign, int(variables.Items().size()));
                 continue;
             }
             TfrxVariable variable;
-            ReadLeaf([&](auto& io) { DescribeVariable(io, variable); });
-            variables.AddItem(variable.Name, variable.Value);
+            ReadLeaf(variable.Foreign, [&](auto& io) { DescribeVariable(io, variable); });
+            variables.AddItem(std::move(variable));
         }
     }
 
     TfrxReportPage ReadPage()
     {
         TfrxReportPage page;
-        TAttributeReader io(xml_, warnings_);
+        TAttributeReader io(xml_, warnings_, &page.Foreign);
         DescribePage(io, page);
         io.Finish();
         while (xml_.readNextStartElement()) {
             if (xml_.name() == u"Band")
                 page.Bands.push_back(ReadBand());
             else
-                SkipUnknown();
+                KeepUnknown(page.Foreign, int(page.Bands.size()));
         }
         return page;
     }
@@ -428,42 +466,89 @@ private:
     TfrxBand ReadBand()
     {
         TfrxBand band(TfrxBandKind(-1));
-        TAttributeReader io(xml_, warnings_);
+        TAttributeReader io(xml_, warnings_, &band.Foreign);
         DescribeBand(io, band);
         io.Finish();
         if (int(band.Kind) < 0)
             Fail(QStringLiteral("bandın türü (Kind) yok"));
-        while (xml_.readNextStartElement()) {
-            if (xml_.name() == MemoElement)
-                band.Objects.push_back(ReadView<TfrxMemoView>());
-            else if (xml_.name() == PictureElement)
-                band.Objects.push_back(ReadView<TfrxPictureView>());
-            else if (xml_.name() == LineElement)
-                band.Objects.push_back(ReadView<TfrxLineView>());
-            else if (xml_.name() == ShapeElement)
-                band.Objects.push_back(ReadView<TfrxShapeView>());
-            else if (xml_.name() == BarcodeElement)
-                band.Objects.push_back(ReadView<TfrxBarcodeView>());
-            else
-                SkipUnknown();
-        }
+        while (xml_.readNextStartElement())
+            if (!ReadObject(band.Objects))
+                KeepUnknown(band.Foreign, int(band.Objects.size()));
         return band;
     }
+
+    // Reads the object element the reader stands on; false when it is none.
+    bool ReadObject(std::vector<std::unique_ptr<TfrxView>>& objects)
+    {
+        if (xml_.name() == MemoElement)
+            objects.push_back(ReadView<TfrxMemoView>());
+        else if (xml_.name() == PictureElement)
+            objects.push_back(ReadView<TfrxPictureView>());
+        else if (xml_.name() == LineElement)
+            objects.push_back(ReadView<TfrxLineView>());
+        else if (xml_.name() == ShapeElement)
+            objects.push_back(ReadView<TfrxShapeView>());
+        else if (xml_.name() == BarcodeElement)
+            objects.push_back(ReadView<TfrxBarcodeView>());
+        else
+            return false;
+        return true;
+    }
+
+public:
+    std::vector<std::unique_ptr<TfrxView>> ReadObjects()
+    {
+        if (!xml_.readNextStartElement() || xml_.name() != ObjectsElement)
+            Fail(QStringLiteral("rapor nesneleri değil"));
+        std::vector<std::unique_ptr<TfrxView>> objects;
+        TfrxForeign ignored;
+        while (xml_.readNextStartElement())
+            if (!ReadObject(objects))
+                KeepUnknown(ignored, 0);
+        if (xml_.hasError())
+            Fail(xml_.errorString());
+        return objects;
+    }
+
+private:
 
     template <typename V>
     std::unique_ptr<TfrxView> ReadView()
     {
         auto view = std::make_unique<V>();
-        ReadLeaf([&](auto& io) { Describe(io, *view); });
+        ReadLeaf(view->Foreign, [&](auto& io) { Describe(io, *view); });
         return view;
     }
 
-    void SkipUnknown()
+    // Reads the unknown element the reader stands on, whole, into `foreign`
+    // after the `position`th known element. It is never acted on (a
+    // script, say, is not run), only written back.
+    void KeepUnknown(TfrxForeign& foreign, int position)
     {
-        warnings_ << QStringLiteral("Satır %1: bilinmeyen <%2> öğesi atlandı")
+        using TKind = TfrxForeignToken::TKind;
+        warnings_ << QStringLiteral("Satır %1: bilinmeyen <%2> öğesi kullanılmadı")
                          .arg(xml_.lineNumber())
-                         .arg(xml_.name().toString());
-        xml_.skipCurrentElement();
+                         .arg(xml_.qualifiedName().toString());
+        TfrxForeignElement element{position, {}};
+        for (int depth = 0; !xml_.hasError();) {
+            if (xml_.isStartElement()) {
+                TfrxForeignToken start{TKind::StartElement, xml_.qualifiedName().toString(), {}};
+                for (const QXmlStreamAttribute& attribute : xml_.attributes())
+                    start.Attributes.push_back({attribute.qualifiedName().toString(), attribute.value().toString()});
+                element.Tokens.push_back(std::move(start));
+                ++depth;
+            } else if (xml_.isEndElement()) {
+                element.Tokens.push_back({TKind::EndElement, {}, {}});
+                if (--depth == 0)
+                    break;
+            } else if (xml_.isCharacters() && !xml_.isWhitespace()) {
+                element.Tokens.push_back({TKind::Text, xml_.text().toString(), {}});
+            } else if (xml_.isComment()) {
+                element.Tokens.push_back({TKind::Comment, xml_.text().toString(), {}});
+            }
+            xml_.readNext();
+        }
+        foreign.Elements.push_back(std::move(element));
     }
 
     [[noreturn]] void Fail(const QString& why) const
@@ -487,59 +572,163 @@ public:
     {
         xml_.writeStartDocument();
         xml_.writeStartElement(RootElement);
-        xml_.writeAttribute(QStringLiteral("Version"), FormatVersion);
-        Leaf(QStringLiteral("ReportOptions"), [&](auto& io) { DescribeOptions(io, report.ReportOptions); });
-        if (!report.Variables.Items().empty()) {
-            xml_.writeStartElement(QStringLiteral("Variables"));
-            for (const TfrxVariable& variable : report.Variables.Items())
-                Leaf(QStringLiteral("Variable"), [&](auto& io) { DescribeVariable(io, variable); });
-            xml_.writeEndElement();
+        TAttributeWriter root(xml_, report.Foreign);
+        root.Field("Version", FormatVersion);
+        root.Finish();
+        TForeignElements foreign(xml_, report.Foreign);
+        int known = 0;
+        if (report.ReportOptions != TfrxReportOptions{}) {
+            foreign.Before(known++);
+            Leaf(QStringLiteral("ReportOptions"), report.ReportOptions.Foreign,
+                 [&](auto& io) { DescribeOptions(io, report.ReportOptions); });
         }
-        for (const TfrxReportPage& page : report.Pages)
+        if (!report.Variables.Items().empty() || !report.Variables.Foreign.Empty()) {
+            foreign.Before(known++);
+            WriteVariables(report.Variables);
+        }
+        for (const TfrxReportPage& page : report.Pages) {
+            foreign.Before(known++);
             WritePage(page);
+        }
+        foreign.Finish();
+        xml_.writeEndElement();
+        xml_.writeEndDocument();
+    }
+
+    void WriteObjects(const std::vector<const TfrxView*>& objects)
+    {
+        xml_.writeStartDocument();
+        xml_.writeStartElement(ObjectsElement);
+        for (const TfrxView* object : objects)
+            WriteView(*object);
         xml_.writeEndElement();
         xml_.writeEndDocument();
     }
 
 private:
+    // Writes an element's unknown child elements between its known ones.
+    class TForeignElements {
+    public:
+        TForeignElements(QXmlStreamWriter& xml, const TfrxForeign& foreign) : xml_(xml), elements_(foreign.Elements)
+        {
+        }
+        // Those that stood before the `position`th known child.
+        void Before(int position)
+        {
+            for (; next_ < elements_.size() && elements_[next_].Position <= position; ++next_)
+                Write(elements_[next_]);
+        }
+        void Finish() { Before(std::numeric_limits<int>::max()); }
+
+    private:
+        void Write(const TfrxForeignElement& element)
+        {
+            using TKind = TfrxForeignToken::TKind;
+            for (const TfrxForeignToken& token : element.Tokens)
+                switch (token.Kind) {
+                case TKind::StartElement:
+                    xml_.writeStartElement(token.Text);
+                    for (const TfrxForeignAttribute& attribute : token.Attributes)
+                        xml_.writeAttribute(attribute.Name, attribute.Value);
+                    break;
+                case TKind::EndElement:
+                    xml_.writeEndElement();
+                    break;
+                case TKind::Text:
+                    WriteText(token.Text);
+                    break;
+                case TKind::Comment:
+                    xml_.writeComment(token.Text);
+                    break;
+                }
+        }
+
+        // A carriage return written as it is would be read back as a line
+        // feed: it is written as a reference.
+        void WriteText(const QString& text)
+        {
+            const QStringList lines = text.split(u'\r');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    xml_.writeEntityReference(QStringLiteral("#13"));
+                xml_.writeCharacters(lines[i]);
+            }
+        }
+
+        QXmlStreamWriter& xml_;
+        const std::vector<TfrxForeignElement>& elements_;
+        size_t next_ = 0;
+    };
+
+    // An element whose known children are none.
     template <typename Work>
-    void Leaf(const QString& element, Work&& describe)
+    void Leaf(const QString& element, const TfrxForeign& foreign, Work&& describe)
     {
         xml_.writeStartElement(element);
-        TAttributeWriter io(xml_);
+        TAttributeWriter io(xml_, foreign);
         describe(io);
+        io.Finish();
+        TForeignElements(xml_, foreign).Finish();
         xml_.writeEndElement();
+    }
+
+    // An element with its attributes, then its known children each written
+    // by `child` in turn, the unknown ones between them.
+    template <typename Describe, typename Children, typename Child>
+    void Parent(const QString& element, const TfrxForeign& foreign, Describe&& describe, const Children& children,
+                Child&& child)
+    {
+        xml_.writeStartElement(element);
+        TAttributeWriter io(xml_, foreign);
+        describe(io);
+        io.Finish();
+        TForeignElements unknown(xml_, foreign);
+        int known = 0;
+        for (const auto& item : children) {
+            unknown.Before(known++);
+            child(item);
+        }
+        unknown.Finish();
+        xml_.writeEndElement();
+    }
+
+    void WriteVariables(const TfrxVariables& variables)
+    {
+        Parent(QStringLiteral("Variables"), variables.Foreign, [](auto&) {}, variables.Items(),
+               [&](const TfrxVariable& variable) {
+                   Leaf(QStringLiteral("Variable"), variable.Foreign,
+                        [&](auto& io) { DescribeVariable(io, variable); });
+               });
     }
 
     void WritePage(const TfrxReportPage& page)
     {
-        xml_.writeStartElement(QStringLiteral("Page"));
-        TAttributeWriter io(xml_);
-        DescribePage(io, page);
-        for (const TfrxBand& band : page.Bands) {
-            xml_.writeStartElement(QStringLiteral("Band"));
-            TAttributeWriter bandIo(xml_);
-            DescribeBand(bandIo, band);
-            for (const auto& object : band.Objects)
-                WriteView(*object);
-            xml_.writeEndElement();
-        }
-        xml_.writeEndElement();
+        Parent(QStringLiteral("Page"), page.Foreign, [&](auto& io) { DescribePage(io, page); }, page.Bands,
+               [&](const TfrxBand& band) {
+                   Parent(QStringLiteral("Band"), band.Foreign, [&](auto& io) { DescribeBand(io, band); },
+                          band.Objects, [&](const auto& object) { WriteView(*object); });
+               });
+    }
+
+    template <typename V>
+    void WriteViewAs(const QString& element, const TfrxView& view)
+    {
+        Leaf(element, view.Foreign, [&](auto& io) { Describe(io, static_cast<const V&>(view)); });
     }
 
     void WriteView(const TfrxView& view)
     {
         switch (view.Kind()) {
         case TfrxViewKind::vkMemo:
-            return Leaf(MemoElement, [&](auto& io) { Describe(io, static_cast<const TfrxMemoView&>(view)); });
+            return WriteViewAs<TfrxMemoView>(MemoElement, view);
         case TfrxViewKind::vkPicture:
-            return Leaf(PictureElement, [&](auto& io) { Describe(io, static_cast<const TfrxPictureView&>(view)); });
+            return WriteViewAs<TfrxPictureView>(PictureElement, view);
         case TfrxViewKind::vkLine:
-            return Leaf(LineElement, [&](auto& io) { Describe(io, static_cast<const TfrxLineView&>(view)); });
+            return WriteViewAs<TfrxLineView>(LineElement, view);
         case TfrxViewKind::vkShape:
-            return Leaf(ShapeElement, [&](auto& io) { Describe(io, static_cast<const TfrxShapeView&>(view)); });
+            return WriteViewAs<TfrxShapeView>(ShapeElement, view);
         case TfrxViewKind::vkBarcode:
-            return Leaf(BarcodeElement, [&](auto& io) { Describe(io, static_cast<const TfrxBarcodeView&>(view)); });
+            return WriteViewAs<TfrxBarcodeView>(BarcodeElement, view);
         }
     }
 
@@ -559,6 +748,18 @@ QByteArray Write(const TfrxTemplate& report)
 {
     QByteArray bytes;
     TWriter(bytes).Write(report);
+    return bytes;
+}
+
+std::vector<std::unique_ptr<TfrxView>> ReadObjects(const QByteArray& xml, QStringList& warnings)
+{
+    return TReader(xml, warnings).ReadObjects();
+}
+
+QByteArray WriteObjects(const std::vector<const TfrxView*>& objects)
+{
+    QByteArray bytes;
+    TWriter(bytes).WriteObjects(objects);
     return bytes;
 }
 
