@@ -26,6 +26,8 @@ struct TfrxTextItem {
     bool WordWrap;
     TfrxFrame Frame;
     QColor Fill;
+
+    bool operator==(const TfrxTextItem&) const = default;
 };
 
 struct TfrxPictureItem {
@@ -35,12 +37,16 @@ struct TfrxPictureItem {
     bool KeepAspectRatio;
     bool Center;
     TfrxFrame Frame;
+
+    bool operator==(const TfrxPictureItem&) const = default;
 };
 
 struct TfrxLineItem {
     QLineF Line;
     QColor Color;
     double Width;
+
+    bool operator==(const TfrxLineItem&) const = default;
 };
 
 struct TfrxShapeItem {
@@ -49,13 +55,29 @@ struct TfrxShapeItem {
     QColor Color;
     double Width;
     QColor Fill;
+
+    bool operator==(const TfrxShapeItem&) const = default;
 };
 
 using TfrxDrawItem = std::variant<TfrxTextItem, TfrxPictureItem, TfrxLineItem, TfrxShapeItem>;
 
+// A record of a band with an OutlineText, as the preview's outline lists
+// it: its text, its depth (groups inside groups, the records innermost) and
+// where its band starts on the page (mm).
+struct TfrxOutlineEntry {
+    QString Text;
+    int Level = 0;
+    double Top = 0;
+
+    bool operator==(const TfrxOutlineEntry&) const = default;
+};
+
 struct TfrxPreparedPage {
     QSizeF Size;  // mm
     std::vector<TfrxDrawItem> Items;
+    std::vector<TfrxOutlineEntry> Outline;
+
+    bool operator==(const TfrxPreparedPage&) const = default;
 };
 
 namespace TfrxPagePainter {

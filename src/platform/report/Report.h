@@ -60,6 +60,11 @@ public:
     // `scale`: painter units per millimetre.
     void DrawPage(int index, QPainter& painter, double scale) const;
     const std::vector<TfrxPreparedPage>& PreparedPages() const { return prepared_.Pages(); }
+    // The prepared pages in a file of their own (TfrxPreparedPagesFile);
+    // both throw EFileError naming the file, and a file that cannot be read
+    // leaves the pages as they were.
+    void SavePreparedPages(const QString& fileName) const;
+    void LoadPreparedPages(const QString& fileName);
 
     // Prepares the pages anew and shows them in the preview (modal), from
     // which the user prints and exports. An empty report shows no page.

@@ -284,7 +284,7 @@ void TfrxReportEngine::MoveTo(int position)
 void TfrxReportEngine::StartPage(bool first)
 {
     ++pageNo_;
-    current_ = TfrxPreparedPage{QSizeF(page_->PageWidth(), page_->PageHeight()), {}};
+    current_ = TfrxPreparedPage{QSizeF(page_->PageWidth(), page_->PageHeight()), {}, {}};
     y_ = page_->TopMargin;
     bandsOnPage_ = 0;
     aggregates_.StartPage();
@@ -368,6 +368,8 @@ void TfrxReportEngine::Flow(const TfrxBand& band, const TfrxAggregateScope& scop
             onPrint();
             again = again || namingAggregates_.contains(part);
         }
+        if (part == &band)
+            AddOutlineEntry(band);
         if (again)
             laidOut = LayOut(*part);
         const double height = laidOut.Height;
@@ -388,6 +390,21 @@ double TfrxReportEngine::Place(const TfrxBand& band, double top, const TfrxAggre
         height += partHeight;
     }
     return height;
+}
+
+void TfrxReportEngine::AddOutlineEntry(const TfrxBand& band)
+{
+    if (band.OutlineText.trimmed().isEmpty())
+        return;
+    values_.clear();
+    QString text;
+    try {
+        text = TfrxExpression::Evaluate(band.OutlineText, *this).ToText();
+    } catch (const EExpressionError& error) {
+        Warn(QStringLiteral("%1: %2").arg(band.Name, error.Message()));
+        text = error.Message();
+    }
+    current_.Outline.push_back({text, openGroups_, y_});
 }
 
 TfrxLaidOutBand TfrxReportEngine::LayOut(const TfrxBand& band)

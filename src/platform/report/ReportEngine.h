@@ -74,6 +74,8 @@ private:
     // The band chain at `top`, however much room there is; its height.
     double Place(const TfrxBand& band, double top, const TfrxAggregateScope& scope);
     TfrxLaidOutBand LayOut(const TfrxBand& band);
+    // The band's record in the page's outline, where it prints now.
+    void AddOutlineEntry(const TfrxBand& band);
     void AddItems(TfrxLaidOutBand&& band, double top);
     TfrxDrawItem ItemOf(const TfrxView& view);
     bool IsVisible(const TfrxView& view);

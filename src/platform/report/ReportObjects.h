@@ -175,6 +175,9 @@ public:
     QString Child;                  // the name of a child band printed right after this one
     bool PrintOnFirstPage = true;   // page header and footer
     bool PrintOnLastPage = true;
+    // Master data and group header: an expression, the text under which each
+    // record or group is listed in the preview's outline. Empty: not listed.
+    QString OutlineText;
 };
 
 enum class TfrxOrientation { poPortrait, poLandscape };

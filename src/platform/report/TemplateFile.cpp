@@ -306,6 +306,7 @@ void DescribeBand(Io& io, B& band)
     io.Field("Child", band.Child);
     io.Field("PrintOnFirstPage", band.PrintOnFirstPage, true);
     io.Field("PrintOnLastPage", band.PrintOnLastPage, true);
+    io.Field("OutlineText", band.OutlineText);
 }
 
 template <typename Io, typename P>
