@@ -575,8 +575,7 @@ void TfrxPreviewForm::Export(TfrxExportFilter filter)
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     SetDialogFilter(&dialog, format.Dialog, report_.ExportFolder);
-    const QString name = report_.ReportOptions().Name;
-    dialog.selectFile((name.isEmpty() ? QStringLiteral("Rapor") : name) + format.Dialog.DefExt);
+    dialog.selectFile(BaseName() + format.Dialog.DefExt);
     const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
@@ -593,19 +592,35 @@ void TfrxPreviewForm::QuickExport()
     QString folder = LastFolders::Of(ReportExportKind);
     if (folder.isEmpty())
         folder = report_.ExportFolder.isEmpty() ? QDir::homePath() : report_.ExportFolder;
-    const QString name = report_.ReportOptions().Name.isEmpty() ? QStringLiteral("Rapor") : report_.ReportOptions().Name;
+    const QString name = BaseName();
     // A report exported before stays: the new file takes the next free number.
     QString fileName = QDir(folder).filePath(name + QStringLiteral(".pdf"));
     for (int number = 2; QFileInfo::exists(fileName); ++number)
         fileName = QDir(folder).filePath(QStringLiteral("%1 (%2).pdf").arg(name).arg(number));
+    if (Attempt([&] {
+            const std::unique_ptr<TfrxPageSink> sink =
+                ExportFormatOf(TfrxExportFilter::efPDF).Create(fileName, report_.ReportOptions());
+            SendPages(*sink, 0, PageCount() - 1, QStringLiteral("Dışa aktarılıyor: %1").arg(QFileInfo(fileName).fileName()));
+        }))
+        statusBar_->showMessage(QStringLiteral("Dışa aktarıldı: %1").arg(QDir::toNativeSeparators(fileName)));
+}
+
+bool TfrxPreviewForm::Attempt(const std::function<void()>& work)
+{
     try {
-        const std::unique_ptr<TfrxPageSink> sink = ExportFormatOf(TfrxExportFilter::efPDF).Create(fileName, report_.ReportOptions());
-        SendPages(*sink, 0, PageCount() - 1, QStringLiteral("Dışa aktarılıyor: %1").arg(QFileInfo(fileName).fileName()));
+        const TWaitCursor wait;
+        work();
+        return true;
     } catch (const Exception& error) {
         statusBar_->showMessage(error.Message());
-        return;
+        return false;
     }
-    statusBar_->showMessage(QStringLiteral("Dışa aktarıldı: %1").arg(QDir::toNativeSeparators(fileName)));
+}
+
+QString TfrxPreviewForm::BaseName() const
+{
+    const QString name = report_.ReportOptions().Name;
+    return name.isEmpty() ? QStringLiteral("Rapor") : name;
 }
 
 void TfrxPreviewForm::SavePages()
@@ -615,19 +630,12 @@ void TfrxPreviewForm::SavePages()
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     SetDialogFilter(&dialog, PreparedPagesFilter(QStringLiteral("Hazır Sayfaları Kaydet")), report_.ExportFolder);
-    const QString name = report_.ReportOptions().Name;
-    dialog.selectFile((name.isEmpty() ? QStringLiteral("Rapor") : name) + TfrxPreparedPagesFile::Extension);
+    dialog.selectFile(BaseName() + TfrxPreparedPagesFile::Extension);
     const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
-    try {
-        const TWaitCursor wait;
-        report_.SavePreparedPages(chosen.first());
-    } catch (const Exception& error) {
-        statusBar_->showMessage(error.Message());
-        return;
-    }
-    statusBar_->showMessage(QStringLiteral("Kaydedildi: %1").arg(QDir::toNativeSeparators(chosen.first())));
+    if (Attempt([&] { report_.SavePreparedPages(chosen.first()); }))
+        statusBar_->showMessage(QStringLiteral("Kaydedildi: %1").arg(QDir::toNativeSeparators(chosen.first())));
 }
 
 void TfrxPreviewForm::LoadPages()
@@ -639,13 +647,8 @@ void TfrxPreviewForm::LoadPages()
     const QStringList chosen = ExecuteFileDialog(dialog);
     if (chosen.isEmpty())
         return;
-    try {
-        const TWaitCursor wait;
-        report_.LoadPreparedPages(chosen.first());
-    } catch (const Exception& error) {
-        statusBar_->showMessage(error.Message());
+    if (!Attempt([&] { report_.LoadPreparedPages(chosen.first()); }))
         return;
-    }
     pageNo_ = 0;
     PagesChanged();
     statusBar_->showMessage(QStringLiteral("Açıldı: %1").arg(QDir::toNativeSeparators(chosen.first())));

@@ -97,6 +97,10 @@ private:
     bool Search(const QString& text, bool forward);
     void ShowFound(int page, int item);
     void RememberZoom() const;
+    // Runs the work with a wait cursor; false, with its message on the status bar, when it threw.
+    bool Attempt(const std::function<void()>& work);
+    // The report's name for the files it is saved in ("Rapor" when it has none).
+    QString BaseName() const;
 
     TfrxReport& report_;
     int pageNo_ = 0;
