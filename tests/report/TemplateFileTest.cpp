@@ -74,6 +74,17 @@ TfrxTemplate FullTemplate()
     shape->Shape = TfrxShapeKind::skEllipse;
     shape->Fill = QColor(Qt::yellow);
     data.Objects.push_back(std::move(shape));
+    auto checkBox = std::make_unique<TfrxCheckBoxView>();
+    checkBox->Name = QStringLiteral("Resimli");
+    checkBox->Left = 90;
+    checkBox->Width = checkBox->Height = 4;
+    checkBox->Expression = QStringLiteral("<Table1.\"Mezun\"> = 'E'");
+    checkBox->CheckedStyle = TfrxCheckStyle::csCross;
+    checkBox->UncheckedStyle = TfrxCheckStyle::csCheck;
+    checkBox->Color = QColor(Qt::darkGreen);
+    checkBox->Frame = {true, true, true, true, QColor(Qt::gray), 0.3};
+    data.Objects.push_back(std::move(checkBox));
+    data.OutlineText = QStringLiteral("<Table1.\"Adi\">");
 
     data.Child = QStringLiteral("Ek");
 

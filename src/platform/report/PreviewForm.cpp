@@ -132,7 +132,7 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport& report, QWidget* parent)
 
 QWidget* TfrxPreviewForm::CreateSidePanel()
 {
-    auto* tabs = new QTabWidget(this);
+    auto* tabs = sidePanel_ = new QTabWidget(this);
     tabs->setAccessibleName(QStringLiteral("Yan bölme"));
     outline_ = new QTreeWidget(tabs);
     outline_->setAccessibleName(QStringLiteral("İçindekiler"));
@@ -176,6 +176,8 @@ void TfrxPreviewForm::PagesChanged()
     pageNo_ = std::clamp(pageNo_, 0, std::max(0, PageCount() - 1));
     FillOutline();
     FillThumbnails();
+    // A report without an outline shows its pages in small instead.
+    sidePanel_->setCurrentWidget(outline_->topLevelItemCount() > 0 ? static_cast<QWidget*>(outline_) : thumbnails_);
     ShowPage();
     statusBar_->clearMessage();
     if (!hasPages)

@@ -13,6 +13,7 @@ class QListWidget;
 class QScrollArea;
 class QSpinBox;
 class QStatusBar;
+class QTabWidget;
 class QTreeWidget;
 class TfrxPageSink;
 class TfrxPageView;
@@ -116,6 +117,7 @@ private:
     QSpinBox* pageNumber_ = nullptr;
     QLabel* pageTotal_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
+    QTabWidget* sidePanel_ = nullptr;
     QTreeWidget* outline_ = nullptr;
     QListWidget* thumbnails_ = nullptr;
     // Enabled only while there are pages.

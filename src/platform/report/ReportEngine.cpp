@@ -88,6 +88,8 @@ void TfrxReportEngine::FindAggregates()
         for (const TfrxBand& band : page.Bands)
             for (const auto& object : band.Objects) {
                 add(object->Visible, &band);
+                if (object->Kind() == TfrxViewKind::vkCheckBox)
+                    add(static_cast<const TfrxCheckBoxView&>(*object).Expression, &band);
                 if (object->Kind() == TfrxViewKind::vkMemo)
                     for (const QString& expression :
                          TfrxExpression::Embedded(static_cast<const TfrxMemoView&>(*object).Text))
@@ -449,11 +451,34 @@ TfrxDrawItem TfrxReportEngine::ItemOf(const TfrxView& view)
         const auto& line = static_cast<const TfrxLineView&>(view);
         return TfrxLineItem{QLineF(rect.topLeft(), rect.bottomRight()), line.Color, line.LineWidth};
     }
+    case TfrxViewKind::vkCheckBox:
+        return CheckBoxItem(static_cast<const TfrxCheckBoxView&>(view), rect);
     case TfrxViewKind::vkShape:
         break;
     }
     const auto& shape = static_cast<const TfrxShapeView&>(view);
     return TfrxShapeItem{rect, shape.Shape, shape.Color, shape.LineWidth, shape.Fill};
+}
+
+TfrxTextItem TfrxReportEngine::CheckBoxItem(const TfrxCheckBoxView& box, const QRectF& rect)
+{
+    bool checked = false;
+    values_.clear();
+    try {
+        checked = !box.Expression.trimmed().isEmpty() && TfrxExpression::Evaluate(box.Expression, *this).ToBoolean();
+    } catch (const EExpressionError& error) {
+        Warn(QStringLiteral("%1: %2").arg(box.Name, error.Message()));
+    }
+    // The marks are the dingbats' check and cross, so that every output
+    // (pictures, PDF text, RTF, Excel cells) shows them as they are.
+    static const QString Marks[] = {QStringLiteral("\u2714"), QStringLiteral("\u2718"), QString()};
+    TfrxFont font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    // The mark fills four fifths of the box's square.
+    font.Size = std::max(1.0, std::min(rect.width(), rect.height()) * 0.8 / 25.4 * 72);
+    font.Color = box.Color;
+    return {rect, Marks[int(checked ? box.CheckedStyle : box.UncheckedStyle)], font, TfrxHAlign::haCenter,
+            TfrxVAlign::vaCenter, false, box.Frame, QColor()};
 }
 
 bool TfrxReportEngine::IsVisible(const TfrxView& view)

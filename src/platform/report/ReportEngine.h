@@ -78,6 +78,7 @@ private:
     void AddOutlineEntry(const TfrxBand& band);
     void AddItems(TfrxLaidOutBand&& band, double top);
     TfrxDrawItem ItemOf(const TfrxView& view);
+    TfrxTextItem CheckBoxItem(const TfrxCheckBoxView& box, const QRectF& rect);
     bool IsVisible(const TfrxView& view);
     QString TextOf(const TfrxMemoView& memo);
     QByteArray PictureOf(const TfrxPictureView& picture);

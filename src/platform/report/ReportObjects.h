@@ -36,7 +36,7 @@ struct TfrxFrame {
     bool operator==(const TfrxFrame&) const = default;
 };
 
-enum class TfrxViewKind { vkMemo, vkPicture, vkLine, vkShape };
+enum class TfrxViewKind { vkMemo, vkPicture, vkLine, vkShape, vkCheckBox };
 
 class TfrxView {
 public:
@@ -139,6 +139,26 @@ public:
     bool SameOwn(const TfrxShapeView& o) const
     {
         return Shape == o.Shape && Color == o.Color && LineWidth == o.LineWidth && Fill == o.Fill;
+    }
+};
+
+// The marks of a check box.
+enum class TfrxCheckStyle { csCheck, csCross, csNone };
+
+// A box checked where a Boolean expression is true: a check mark (or a
+// cross), or when false a cross (or nothing), in the object's square.
+class TfrxCheckBoxView : public TfrxViewOf<TfrxCheckBoxView, TfrxViewKind::vkCheckBox> {
+public:
+    QString Expression;
+    TfrxCheckStyle CheckedStyle = TfrxCheckStyle::csCheck;
+    TfrxCheckStyle UncheckedStyle = TfrxCheckStyle::csNone;
+    QColor Color = Qt::black;  // of the mark
+    TfrxFrame Frame;
+
+    bool SameOwn(const TfrxCheckBoxView& o) const
+    {
+        return Expression == o.Expression && CheckedStyle == o.CheckedStyle && UncheckedStyle == o.UncheckedStyle
+               && Color == o.Color && Frame == o.Frame;
     }
 };
 

@@ -38,6 +38,9 @@ const TNames<TfrxStretchMode> StretchNames{{"None", TfrxStretchMode::smNone},
                                            {"Grow", TfrxStretchMode::smGrow},
                                            {"MaxHeight", TfrxStretchMode::smMaxHeight}};
 
+const TNames<TfrxCheckStyle> CheckStyleNames{
+    {"Check", TfrxCheckStyle::csCheck}, {"Cross", TfrxCheckStyle::csCross}, {"None", TfrxCheckStyle::csNone}};
+
 const QString RootElement = QStringLiteral("TfrxReport");
 const QString FormatVersion = QStringLiteral("1");
 
@@ -292,6 +295,18 @@ void Describe(Io& io, V& v)
     io.Field("Fill", v.Fill);
 }
 
+template <typename Io, typename V>
+void Describe(Io& io, V& v)
+    requires std::is_same_v<std::remove_const_t<V>, TfrxCheckBoxView>
+{
+    DescribeBase(io, v);
+    io.Field("Expression", v.Expression);
+    io.Field("CheckedStyle", v.CheckedStyle, TfrxCheckStyle::csCheck, CheckStyleNames);
+    io.Field("UncheckedStyle", v.UncheckedStyle, TfrxCheckStyle::csNone, CheckStyleNames);
+    io.Field("Color", v.Color, QColor(Qt::black));
+    DescribeFrame(io, v.Frame);
+}
+
 template <typename Io, typename B>
 void DescribeBand(Io& io, B& band)
 {
@@ -343,6 +358,7 @@ const QString MemoElement = QStringLiteral("Memo");
 const QString PictureElement = QStringLiteral("Picture");
 const QString LineElement = QStringLiteral("Line");
 const QString ShapeElement = QStringLiteral("Shape");
+const QString CheckBoxElement = QStringLiteral("CheckBox");
 
 class TReader {
 public:
@@ -430,6 +446,8 @@ private:
                 band.Objects.push_back(ReadView<TfrxLineView>());
             else if (xml_.name() == ShapeElement)
                 band.Objects.push_back(ReadView<TfrxShapeView>());
+            else if (xml_.name() == CheckBoxElement)
+                band.Objects.push_back(ReadView<TfrxCheckBoxView>());
             else
                 SkipUnknown();
         }
@@ -524,6 +542,8 @@ private:
             return Leaf(LineElement, [&](auto& io) { Describe(io, static_cast<const TfrxLineView&>(view)); });
         case TfrxViewKind::vkShape:
             return Leaf(ShapeElement, [&](auto& io) { Describe(io, static_cast<const TfrxShapeView&>(view)); });
+        case TfrxViewKind::vkCheckBox:
+            return Leaf(CheckBoxElement, [&](auto& io) { Describe(io, static_cast<const TfrxCheckBoxView&>(view)); });
         }
     }
 
