@@ -2,6 +2,10 @@
 #include "TestSupport.h"
 
 #include "platform/report/Report.h"
+#include "platform/report/RtfExport.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,82 @@ TEST(CheckBox, ABadExpressionLeavesTheBoxUncheckedAndIsNamed)
     EXPECT_EQ(std::get<TfrxTextItem>(report.PreparedPages()[0].Items[1]).Text, QStringLiteral("\u2718"));
     ASSERT_EQ(report.Warnings().size(), 1);
     EXPECT_TRUE(report.Warnings()[0].startsWith(QStringLiteral("Kutu: "))) << report.Warnings()[0].toStdString();
+}
+
+// A memo and the three shapes, each with a gradient from white to a colour.
+TfrxReportPage GradientPage()
+{
+    TfrxReportPage page = SmallPage(40, false);
+    auto memo = Memo(QStringLiteral("Geçişli"), 0);
+    memo->Width = 40;
+    memo->Height = 20;
+    memo->Fill = Qt::white;
+    memo->Gradient = {QColor(Qt::blue), TfrxGradientDirection::gdHorizontal};
+    TfrxBand& band = page.Bands[0];
+    band.Objects.clear();
+    band.Objects.push_back(std::move(memo));
+    const TfrxShapeKind kinds[] = {TfrxShapeKind::skRectangle, TfrxShapeKind::skRoundRectangle, TfrxShapeKind::skEllipse};
+    for (int i = 0; i < 3; ++i) {
+        auto shape = std::make_unique<TfrxShapeView>();
+        shape->Name = QStringLiteral("Sekil%1").arg(i);
+        shape->Shape = kinds[i];
+        shape->Left = 45 + 15.0 * i;
+        shape->Width = 12;
+        shape->Height = 20;
+        shape->Fill = Qt::white;
+        shape->Gradient.EndColor = QColor(Qt::red);
+        band.Objects.push_back(std::move(shape));
+    }
+    return page;
+}
+
+TEST(Gradient, RunsFromTheFillToItsEndColourInEveryDrawing)
+{
+    const auto data = Students(1);
+    TfrxDBDataset table1(QStringLiteral("Table1"), data.get());
+    TfrxReport report;
+    report.AddDataSet(&table1);
+    report.Pages().push_back(GradientPage());
+    ASSERT_TRUE(report.PrepareReport());
+    const auto& items = report.PreparedPages()[0].Items;
+    ASSERT_EQ(items.size(), 4u);
+    const auto& memo = std::get<TfrxTextItem>(items[0]);
+    EXPECT_EQ(memo.Rect, QRectF(5, 5, 40, 20));
+    EXPECT_EQ(memo.Gradient, (TfrxGradient{QColor(Qt::blue), TfrxGradientDirection::gdHorizontal}));
+    const auto& ellipse = std::get<TfrxShapeItem>(items[3]);
+    EXPECT_EQ(ellipse.Rect, QRectF(80, 5, 12, 20));
+    EXPECT_EQ(ellipse.Gradient, (TfrxGradient{QColor(Qt::red), TfrxGradientDirection::gdVertical}));
+
+    // Painted at 4 pixels per mm: white at the start, the end colour at the end.
+    QImage image(400, 240, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        report.DrawPage(0, painter, 4);
+    }
+    const auto at = [&](double x, double y) { return QColor(image.pixel(int(x * 4), int(y * 4))); };
+    const struct {
+        const char* where;
+        QPointF start;
+        QPointF end;
+        QColor endColor;
+    } cases[] = {
+        {"memo, left to right", {5.3, 15}, {44.7, 15}, Qt::blue},
+        {"rectangle, top to bottom", {51, 5.5}, {51, 24.5}, Qt::red},
+        {"ellipse, top to bottom", {86, 6}, {86, 24}, Qt::red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_GT(at(c.start.x(), c.start.y()).lightness(), 220);
+        const QColor end = at(c.end.x(), c.end.y());
+        EXPECT_NEAR(end.hue(), c.endColor.hue(), 10);
+        EXPECT_GT(end.saturation(), 200);
+    }
+
+    // For a person to look at.
+    report.ExportToPdf(QCoreApplication::applicationDirPath() + "/../gradient.pdf");
+    TfrxRtfExport rtf(QCoreApplication::applicationDirPath() + "/../gradient.rtf");
+    report.Export(rtf);
 }
 
 }  // namespace

@@ -26,15 +26,17 @@ std::vector<TfrxPreparedPage> SamplePages()
     frame.Width = 0.35;
     TfrxPreparedPage first{QSizeF(210, 297), {}, {}};
     first.Items.push_back(TfrxTextItem{QRectF(10.1, 20.2, 30.3, 4.4), QStringLiteral("Şükrü Öztürk\nİkinci satır"), font,
-                                       TfrxHAlign::haBlock, TfrxVAlign::vaBottom, false, frame, QColor(Qt::yellow)});
+                                       TfrxHAlign::haBlock, TfrxVAlign::vaBottom, false, frame, QColor(Qt::yellow),
+                                       {QColor(Qt::green), TfrxGradientDirection::gdHorizontal}});
     first.Items.push_back(TfrxPictureItem{QRectF(150, 20, 30, 40), photo, true, false, true, frame});
     first.Items.push_back(TfrxLineItem{QLineF(10, 100, 200, 100.5), QColor(Qt::red), 0.7});
-    first.Items.push_back(TfrxShapeItem{QRectF(1.0 / 3, 2, 3, 4), TfrxShapeKind::skEllipse, QColor(Qt::blue), 0.2, QColor()});
+    first.Items.push_back(TfrxShapeItem{QRectF(1.0 / 3, 2, 3, 4), TfrxShapeKind::skEllipse, QColor(Qt::blue), 0.2, QColor(Qt::white),
+                                        {QColor(Qt::black), TfrxGradientDirection::gdVertical}});
     first.Outline = {{QStringLiteral("Makine"), 0, 20.2}, {QStringLiteral("Şükrü Öztürk"), 1, 20.2}};
     TfrxPreparedPage second{QSizeF(297, 210), {}, {}};
     // The same photo again: written once, shared when read.
     second.Items.push_back(TfrxPictureItem{QRectF(0, 0, 30, 40), photo, false, true, false, {}});
-    second.Items.push_back(TfrxTextItem{QRectF(), QString(), TfrxFont(), TfrxHAlign::haLeft, TfrxVAlign::vaTop, true, {}, {}});
+    second.Items.push_back(TfrxTextItem{QRectF(), QString(), TfrxFont(), TfrxHAlign::haLeft, TfrxVAlign::vaTop, true, {}, {}, {}});
     return {first, second, TfrxPreparedPage{QSizeF(100, 60), {}, {}}};
 }
 

@@ -52,6 +52,7 @@ TfrxTemplate FullTemplate()
     memo->Frame = {true, false, true, true, QColor(Qt::red), 0.5};
     memo->Fill = QColor(0xee, 0xee, 0xee);
     memo->StretchMode = TfrxStretchMode::smMaxHeight;
+    memo->Gradient = {QColor(Qt::white), TfrxGradientDirection::gdHorizontal};
     data.Objects.push_back(std::move(memo));
     auto picture = std::make_unique<TfrxPictureView>();
     picture->Name = QStringLiteral("Resim");
@@ -73,6 +74,7 @@ TfrxTemplate FullTemplate()
     shape->Width = shape->Height = 5;
     shape->Shape = TfrxShapeKind::skEllipse;
     shape->Fill = QColor(Qt::yellow);
+    shape->Gradient.EndColor = QColor(Qt::red);
     data.Objects.push_back(std::move(shape));
     auto checkBox = std::make_unique<TfrxCheckBoxView>();
     checkBox->Name = QStringLiteral("Resimli");

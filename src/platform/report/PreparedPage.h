@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+class QBrush;
 class QFont;
 class QImage;
 class QPainter;
@@ -26,6 +27,7 @@ struct TfrxTextItem {
     bool WordWrap;
     TfrxFrame Frame;
     QColor Fill;
+    TfrxGradient Gradient = {};  // from Fill
 
     bool operator==(const TfrxTextItem&) const = default;
 };
@@ -55,6 +57,7 @@ struct TfrxShapeItem {
     QColor Color;
     double Width;
     QColor Fill;
+    TfrxGradient Gradient = {};  // from Fill
 
     bool operator==(const TfrxShapeItem&) const = default;
 };
@@ -85,6 +88,10 @@ namespace TfrxPagePainter {
 // Paints a page with its top left corner at the painter's origin; `scale`
 // is device units per millimetre.
 void Paint(const TfrxPreparedPage& page, QPainter& painter, double scale);
+
+// The brush that fills `rect` (device units) with `fill`, or with the
+// gradient from it; no brush when `fill` is invalid.
+QBrush FillBrush(const QRectF& rect, const QColor& fill, const TfrxGradient& gradient);
 
 // The family drawn for a template's font name ("Arial" is Liberation Sans).
 QString FontFamily(const QString& name);

@@ -69,6 +69,7 @@ public:
                 << item.Font.Color << quint8(item.HAlign) << quint8(item.VAlign) << quint8(item.WordWrap);
         Frame(item.Frame);
         stream_ << item.Fill;
+        Gradient(item.Gradient);
     }
 
     void operator()(const TfrxPictureItem& item)
@@ -87,6 +88,7 @@ public:
     {
         stream_ << quint8(TItemTag::Shape) << item.Rect << quint8(item.Shape) << item.Color << item.Width
                 << item.Fill;
+        Gradient(item.Gradient);
     }
 
 private:
@@ -109,6 +111,8 @@ private:
     }
 
     void Text(const QString& text) { Bytes(text.toUtf8()); }
+
+    void Gradient(const TfrxGradient& gradient) { stream_ << gradient.EndColor << quint8(gradient.Direction); }
 
     void Frame(const TfrxFrame& frame)
     {
@@ -236,6 +240,14 @@ private:
         return frame;
     }
 
+    TfrxGradient Gradient()
+    {
+        TfrxGradient gradient;
+        gradient.EndColor = Color();
+        gradient.Direction = Enum(TfrxGradientDirection::gdHorizontal);
+        return gradient;
+    }
+
     TfrxPreparedPage Page()
     {
         TfrxPreparedPage page;
@@ -270,6 +282,7 @@ private:
             item.WordWrap = Get<quint8>() != 0;
             item.Frame = Frame();
             item.Fill = Color();
+            item.Gradient = Gradient();
             return item;
         }
         case TItemTag::Picture: {
@@ -300,6 +313,7 @@ private:
         item.Color = Color();
         item.Width = Number();
         item.Fill = Color();
+        item.Gradient = Gradient();
         return item;
     }
 

@@ -440,7 +440,7 @@ TfrxDrawItem TfrxReportEngine::ItemOf(const TfrxView& view)
     case TfrxViewKind::vkMemo: {
         const auto& memo = static_cast<const TfrxMemoView&>(view);
         return TfrxTextItem{rect, TextOf(memo), memo.Font, memo.HAlign, memo.VAlign, memo.WordWrap,
-                            memo.Frame, memo.Fill};
+                            memo.Frame, memo.Fill, memo.Gradient};
     }
     case TfrxViewKind::vkPicture: {
         const auto& picture = static_cast<const TfrxPictureView&>(view);
@@ -457,7 +457,7 @@ TfrxDrawItem TfrxReportEngine::ItemOf(const TfrxView& view)
         break;
     }
     const auto& shape = static_cast<const TfrxShapeView&>(view);
-    return TfrxShapeItem{rect, shape.Shape, shape.Color, shape.LineWidth, shape.Fill};
+    return TfrxShapeItem{rect, shape.Shape, shape.Color, shape.LineWidth, shape.Fill, shape.Gradient};
 }
 
 TfrxTextItem TfrxReportEngine::CheckBoxItem(const TfrxCheckBoxView& box, const QRectF& rect)
@@ -478,7 +478,7 @@ TfrxTextItem TfrxReportEngine::CheckBoxItem(const TfrxCheckBoxView& box, const Q
     font.Size = std::max(1.0, std::min(rect.width(), rect.height()) * 0.8 / 25.4 * 72);
     font.Color = box.Color;
     return {rect, Marks[int(checked ? box.CheckedStyle : box.UncheckedStyle)], font, TfrxHAlign::haCenter,
-            TfrxVAlign::vaCenter, false, box.Frame, QColor()};
+            TfrxVAlign::vaCenter, false, box.Frame, QColor(), {}};
 }
 
 bool TfrxReportEngine::IsVisible(const TfrxView& view)

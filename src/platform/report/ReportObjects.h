@@ -36,6 +36,19 @@ struct TfrxFrame {
     bool operator==(const TfrxFrame&) const = default;
 };
 
+// A fill that runs from the object's Fill colour to EndColor: left to right
+// (horizontal) or top to bottom (vertical). Without an end colour the fill
+// is plain.
+enum class TfrxGradientDirection { gdVertical, gdHorizontal };
+
+struct TfrxGradient {
+    QColor EndColor;  // invalid: no gradient
+    TfrxGradientDirection Direction = TfrxGradientDirection::gdVertical;
+
+    bool Any() const { return EndColor.isValid(); }
+    bool operator==(const TfrxGradient&) const = default;
+};
+
 enum class TfrxViewKind { vkMemo, vkPicture, vkLine, vkShape, vkCheckBox };
 
 class TfrxView {
@@ -90,11 +103,13 @@ public:
     TfrxFrame Frame;
     QColor Fill;  // invalid: transparent
     TfrxStretchMode StretchMode = TfrxStretchMode::smNone;
+    TfrxGradient Gradient;  // with Fill as its first colour
 
     bool SameOwn(const TfrxMemoView& o) const
     {
         return Text == o.Text && Font == o.Font && HAlign == o.HAlign && VAlign == o.VAlign
-               && WordWrap == o.WordWrap && Frame == o.Frame && Fill == o.Fill && StretchMode == o.StretchMode;
+               && WordWrap == o.WordWrap && Frame == o.Frame && Fill == o.Fill && StretchMode == o.StretchMode
+               && Gradient == o.Gradient;
     }
 };
 
@@ -135,10 +150,12 @@ public:
     QColor Color = Qt::black;
     double LineWidth = 0.2;  // mm
     QColor Fill;             // invalid: transparent
+    TfrxGradient Gradient;   // with Fill as its first colour
 
     bool SameOwn(const TfrxShapeView& o) const
     {
-        return Shape == o.Shape && Color == o.Color && LineWidth == o.LineWidth && Fill == o.Fill;
+        return Shape == o.Shape && Color == o.Color && LineWidth == o.LineWidth && Fill == o.Fill
+               && Gradient == o.Gradient;
     }
 };
 

@@ -38,6 +38,8 @@ const TNames<TfrxStretchMode> StretchNames{{"None", TfrxStretchMode::smNone},
                                            {"Grow", TfrxStretchMode::smGrow},
                                            {"MaxHeight", TfrxStretchMode::smMaxHeight}};
 
+const TNames<TfrxGradientDirection> GradientNames{{"Vertical", TfrxGradientDirection::gdVertical},
+                                                 {"Horizontal", TfrxGradientDirection::gdHorizontal}};
 const TNames<TfrxCheckStyle> CheckStyleNames{
     {"Check", TfrxCheckStyle::csCheck}, {"Cross", TfrxCheckStyle::csCross}, {"None", TfrxCheckStyle::csNone}};
 
@@ -243,6 +245,13 @@ void DescribeFrame(Io& io, F& f)
     io.Field("FrameWidth", f.Width, 0.2);
 }
 
+template <typename Io, typename G>
+void DescribeGradient(Io& io, G& g)
+{
+    io.Field("GradientEndColor", g.EndColor);
+    io.Field("GradientDirection", g.Direction, TfrxGradientDirection::gdVertical, GradientNames);
+}
+
 template <typename Io, typename V>
 void Describe(Io& io, V& v)
     requires std::is_same_v<std::remove_const_t<V>, TfrxMemoView>
@@ -259,6 +268,7 @@ void Describe(Io& io, V& v)
     DescribeFrame(io, v.Frame);
     io.Field("Fill", v.Fill);
     io.Field("StretchMode", v.StretchMode, TfrxStretchMode::smNone, StretchNames);
+    DescribeGradient(io, v.Gradient);
 }
 
 template <typename Io, typename V>
@@ -293,6 +303,7 @@ void Describe(Io& io, V& v)
     io.Field("Color", v.Color, QColor(Qt::black));
     io.Field("LineWidth", v.LineWidth, 0.2);
     io.Field("Fill", v.Fill);
+    DescribeGradient(io, v.Gradient);
 }
 
 template <typename Io, typename V>
