@@ -4,6 +4,7 @@
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/LastFolders.h"
 #include "platform/report/ExportFormats.h"
+#include "platform/report/DialogForm.h"
 #include "platform/report/PageSetupDialog.h"
 #include "platform/report/PreparedPagesFile.h"
 #include "platform/report/PreviewForm.h"
@@ -15,7 +16,9 @@
 #include <optional>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -520,6 +523,81 @@ TEST_F(Preview, EveryCommandIsNamedAndShowsItsKeysEditWaitsForADesigner)
                 EXPECT_EQ(action->toolTip(), QStringLiteral("Düzenle: rapor tasarımcısı bu sürümde yok"));
             }
     });
+}
+
+// A template's dialog page: filled in through its controls, its values are
+// what the report prints; Cancel prepares nothing and shows no preview.
+TEST_F(Preview, TheDialogPageAsksFirstAndItsValuesPrint)
+{
+    const auto data = Students(2);
+    TfrxDBDataset table1(QStringLiteral("Table1"), data.get());
+    TfrxReport report;
+    report.AddDataSet(&table1);
+    TfrxReportPage page = SmallPage(10, false);
+    page.Bands[0].Objects.push_back(
+        Memo(QStringLiteral("[Okul] / [Donem] / [FormatDateTime('dd.mm.yyyy', BelgeTarihi)]"), 5));
+    page.Bands[0].Objects.back()->Width = 90;
+    page.Bands[0].Objects.back()->Visible = QStringLiteral("YalnizResimliler");
+    report.Pages().push_back(std::move(page));
+    using K = TfrxDialogControlKind;
+    report.Template().DialogPages.push_back(
+        {QStringLiteral("Sorular"), QStringLiteral("Belge bilgileri"),
+         {{K::dcLabel, {}, QStringLiteral("Belge tarihi?"), {}, {}},
+          {K::dcDateEdit, QStringLiteral("BelgeTarihi"), QStringLiteral("Belge tarihi"), QStringLiteral("2026-01-02"), {}},
+          {K::dcEdit, QStringLiteral("Okul"), QStringLiteral("Okul adı"), QStringLiteral("Okul"), {}},
+          {K::dcComboBox, QStringLiteral("Donem"), QStringLiteral("Dönem"), QStringLiteral("Güz"),
+           QStringLiteral("Güz\nBahar\nYaz")},
+          {K::dcCheckBox, QStringLiteral("YalnizResimliler"), QStringLiteral("Yalnız resimliler"), {}, {}}}});
+
+    QStringList printed;
+    int previews = 0;
+    const TfrxPreviewHookScope preview([&](TfrxPreviewForm& form) {
+        ++previews;
+        for (const TfrxDrawItem& item : form.Page(0).Items)
+            printed << std::get<TfrxTextItem>(item).Text;
+    });
+    {
+        const TfrxDialogFormHookScope fill([](TfrxDialogForm& form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Belge bilgileri"));
+            Activate(form);
+            ASSERT_TRUE(Named<QLabel>(form, QStringLiteral("Belge tarihi?")));
+            auto* date = Named<QDateEdit>(form, QStringLiteral("Belge tarihi"));
+            EXPECT_EQ(date->date(), QDate(2026, 1, 2));
+            date->setFocus();
+            for (const auto& [section, digits] : {std::pair{QDateTimeEdit::DaySection, "05"},
+                                                  std::pair{QDateTimeEdit::MonthSection, "06"}}) {
+                date->setSelectedSection(section);
+                QTest::keyClicks(date, QString::fromLatin1(digits));
+            }
+            auto* school = Named<QLineEdit>(form, QStringLiteral("Okul adı"));
+            school->setFocus();
+            school->selectAll();
+            Type(school, QStringLiteral("Çınar Lisesi"));
+            auto* term = Named<QComboBox>(form, QStringLiteral("Dönem"));
+            term->setFocus();
+            QTest::keyClick(term, Qt::Key_Down);
+            QTest::mouseClick(Named<QCheckBox>(form, QStringLiteral("Yalnız resimliler")), Qt::LeftButton);
+            QTest::mouseClick(Named<QPushButton>(form, QStringLiteral("Tamam")), Qt::LeftButton);
+        });
+        report.ShowReport();
+    }
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(printed, (QStringList{"Öğrenci 1", "Çınar Lisesi / Bahar / 05.06.2026", "Öğrenci 2",
+                                    "Çınar Lisesi / Bahar / 05.06.2026"}));
+
+    // Cancelled: nothing prepared, no preview; what was entered before stays offered.
+    report.PrepareReport();
+    report.Pages().clear();
+    report.PrepareReport();
+    ASSERT_EQ(report.PagesCount(), 0);
+    report.Pages().push_back(SmallPage(10, false));
+    const TfrxDialogFormHookScope cancel([](TfrxDialogForm& form) {
+        EXPECT_EQ(Named<QLineEdit>(form, QStringLiteral("Okul adı"))->text(), QStringLiteral("Çınar Lisesi"));
+        QTest::mouseClick(Named<QPushButton>(form, QStringLiteral("Vazgeç")), Qt::LeftButton);
+    });
+    report.ShowReport();
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(report.PagesCount(), 0);
 }
 
 TEST_F(Preview, AnEmptyReportShowsNoPageAndOffersNothingToPrint)

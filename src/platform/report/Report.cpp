@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include "DialogForm.h"
 #include "PdfExport.h"
 #include "PreparedPagesFile.h"
 #include "PreviewForm.h"
@@ -104,8 +105,20 @@ bool TfrxReport::PrepareReport()
     return true;
 }
 
+bool TfrxReport::ShowDialogs(QWidget* parent)
+{
+    for (TfrxDialogPage& page : template_.DialogPages) {
+        TfrxDialogForm form(page, parent);
+        if (!ExecuteDialogForm(form))
+            return false;
+    }
+    return true;
+}
+
 void TfrxReport::ShowReport(QWidget* parent)
 {
+    if (!ShowDialogs(parent))
+        return;
     PrepareReport();
     TfrxPreviewForm preview(*this, parent);
     ExecutePreview(preview);

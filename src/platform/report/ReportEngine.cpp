@@ -4,6 +4,8 @@
 #include "platform/controls/HookScope.h"
 #include "platform/engine/TurkishText.h"
 
+#include <QDate>
+
 #include <algorithm>
 #include <compare>
 #include <numeric>
@@ -567,7 +569,7 @@ std::optional<TfrxValue> TfrxReportEngine::NamedValue(const QString& name)
         return double(totalPages_);
     const TfrxVariable* variable = report_.Variables.Find(name);
     if (!variable)
-        return std::nullopt;
+        return DialogValue(name);
     const auto known = values_.constFind(variable->Name);
     if (known != values_.constEnd())
         return *known;
@@ -580,6 +582,25 @@ std::optional<TfrxValue> TfrxReportEngine::NamedValue(const QString& name)
     }
     values_.insert(variable->Name, value);
     return value;
+}
+
+std::optional<TfrxValue> TfrxReportEngine::DialogValue(const QString& name) const
+{
+    for (const TfrxDialogPage& page : report_.DialogPages)
+        for (const TfrxDialogControl& control : page.Controls) {
+            if (control.Kind == TfrxDialogControlKind::dcLabel || control.Name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            switch (control.Kind) {
+            case TfrxDialogControlKind::dcCheckBox:
+                return control.Value == u"1";
+            case TfrxDialogControlKind::dcDateEdit:
+                return TfrxValue::FromVariant(control.Value.isEmpty() ? QDate::currentDate()
+                                                                      : QDate::fromString(control.Value, Qt::ISODate));
+            default:
+                return control.Value;
+            }
+        }
+    return std::nullopt;
 }
 
 TfrxValue TfrxReportEngine::AggregateValue(const TfrxAggregateCall& call)

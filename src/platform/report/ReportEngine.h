@@ -90,6 +90,8 @@ private:
 
     TfrxValue FieldValue(const QString& dataSet, const QString& field) override;
     std::optional<TfrxValue> NamedValue(const QString& name) override;
+    // The value of a dialog page's control, as the user left it.
+    std::optional<TfrxValue> DialogValue(const QString& name) const;
     TfrxValue AggregateValue(const TfrxAggregateCall& call) override;
 
     const TfrxTemplate& report_;

@@ -276,11 +276,37 @@ private:
     std::vector<TfrxVariable> items_;
 };
 
+// A control of a dialog page. Value: an edit's or combo box's text, a date
+// edit's date (yyyy-mm-dd; empty: the day it is shown), a check box's state
+// ("1" checked). Items: a combo box's choices, one a line.
+enum class TfrxDialogControlKind { dcLabel, dcEdit, dcDateEdit, dcComboBox, dcCheckBox };
+
+struct TfrxDialogControl {
+    TfrxDialogControlKind Kind = TfrxDialogControlKind::dcLabel;
+    QString Name;     // what expressions call its value
+    QString Caption;  // the label shown with it
+    QString Value;
+    QString Items;
+
+    bool operator==(const TfrxDialogControl&) const = default;
+};
+
+// A form the user fills in before the report is prepared; its controls'
+// values are named in expressions as variables are.
+struct TfrxDialogPage {
+    QString Name;
+    QString Caption;
+    std::vector<TfrxDialogControl> Controls;
+
+    bool operator==(const TfrxDialogPage&) const = default;
+};
+
 // What a template file holds.
 struct TfrxTemplate {
     TfrxReportOptions ReportOptions;
     TfrxVariables Variables;
     std::vector<TfrxReportPage> Pages;
+    std::vector<TfrxDialogPage> DialogPages;
 
     bool operator==(const TfrxTemplate&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -42,6 +43,12 @@ const TNames<TfrxGradientDirection> GradientNames{{"Vertical", TfrxGradientDirec
                                                  {"Horizontal", TfrxGradientDirection::gdHorizontal}};
 const TNames<TfrxCheckStyle> CheckStyleNames{
     {"Check", TfrxCheckStyle::csCheck}, {"Cross", TfrxCheckStyle::csCross}, {"None", TfrxCheckStyle::csNone}};
+
+const TNames<TfrxDialogControlKind> DialogControlNames{{"Label", TfrxDialogControlKind::dcLabel},
+                                                      {"Edit", TfrxDialogControlKind::dcEdit},
+                                                      {"DateEdit", TfrxDialogControlKind::dcDateEdit},
+                                                      {"ComboBox", TfrxDialogControlKind::dcComboBox},
+                                                      {"CheckBox", TfrxDialogControlKind::dcCheckBox}};
 
 const QString RootElement = QStringLiteral("TfrxReport");
 const QString FormatVersion = QStringLiteral("1");
@@ -318,6 +325,22 @@ void Describe(Io& io, V& v)
     DescribeFrame(io, v.Frame);
 }
 
+template <typename Io, typename C>
+void DescribeDialogControl(Io& io, C& control)
+{
+    io.Field("Name", control.Name);
+    io.Field("Caption", control.Caption);
+    io.Field("Value", control.Value);
+    io.Field("Items", control.Items);
+}
+
+template <typename Io, typename P>
+void DescribeDialogPage(Io& io, P& page)
+{
+    io.Field("Name", page.Name);
+    io.Field("Caption", page.Caption);
+}
+
 template <typename Io, typename B>
 void DescribeBand(Io& io, B& band)
 {
@@ -370,6 +393,7 @@ const QString PictureElement = QStringLiteral("Picture");
 const QString LineElement = QStringLiteral("Line");
 const QString ShapeElement = QStringLiteral("Shape");
 const QString CheckBoxElement = QStringLiteral("CheckBox");
+const QString DialogPageElement = QStringLiteral("DialogPage");
 
 class TReader {
 public:
@@ -393,6 +417,8 @@ public:
                 ReadVariables(report.Variables);
             else if (xml_.name() == u"Page")
                 report.Pages.push_back(ReadPage());
+            else if (xml_.name() == DialogPageElement)
+                report.DialogPages.push_back(ReadDialogPage());
             else
                 SkipUnknown();
         }
@@ -423,6 +449,26 @@ private:
             ReadLeaf([&](auto& io) { DescribeVariable(io, variable); });
             variables.AddItem(variable.Name, variable.Value);
         }
+    }
+
+    TfrxDialogPage ReadDialogPage()
+    {
+        TfrxDialogPage page;
+        TAttributeReader io(xml_, warnings_);
+        DescribeDialogPage(io, page);
+        io.Finish();
+        while (xml_.readNextStartElement()) {
+            const auto kind = std::find_if(DialogControlNames.begin(), DialogControlNames.end(),
+                                           [&](const auto& name) { return xml_.name() == QLatin1StringView(name.first); });
+            if (kind == DialogControlNames.end()) {
+                SkipUnknown();
+                continue;
+            }
+            TfrxDialogControl& control = page.Controls.emplace_back();
+            control.Kind = kind->second;
+            ReadLeaf([&](auto& leaf) { DescribeDialogControl(leaf, control); });
+        }
+        return page;
     }
 
     TfrxReportPage ReadPage()
@@ -512,6 +558,8 @@ public:
         }
         for (const TfrxReportPage& page : report.Pages)
             WritePage(page);
+        for (const TfrxDialogPage& page : report.DialogPages)
+            WriteDialogPage(page);
         xml_.writeEndElement();
         xml_.writeEndDocument();
     }
@@ -523,6 +571,19 @@ private:
         xml_.writeStartElement(element);
         TAttributeWriter io(xml_);
         describe(io);
+        xml_.writeEndElement();
+    }
+
+    void WriteDialogPage(const TfrxDialogPage& page)
+    {
+        xml_.writeStartElement(DialogPageElement);
+        TAttributeWriter io(xml_);
+        DescribeDialogPage(io, page);
+        for (const TfrxDialogControl& control : page.Controls) {
+            const auto name = std::find_if(DialogControlNames.begin(), DialogControlNames.end(),
+                                           [&](const auto& known) { return known.second == control.Kind; });
+            Leaf(QString::fromLatin1(name->first), [&](auto& leaf) { DescribeDialogControl(leaf, control); });
+        }
         xml_.writeEndElement();
     }
 
