@@ -1,9 +1,12 @@
 #include "SampleReports.h"
 #include "TestSupport.h"
 
+#include "platform/report/Expression.h"
 #include "platform/report/Report.h"
+#include "platform/report/RichText.h"
 #include "platform/report/RtfExport.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -172,6 +175,95 @@ TEST(Gradient, RunsFromTheFillToItsEndColourInEveryDrawing)
     report.ExportToPdf(QCoreApplication::applicationDirPath() + "/../gradient.pdf");
     TfrxRtfExport rtf(QCoreApplication::applicationDirPath() + "/../gradient.rtf");
     report.Export(rtf);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RichText, RunsKeepTheirFontsOnOneBaselineAndWrapAsWords)
+{
+    const auto data = Students(1);
+    TfrxDBDataset table1(QStringLiteral("Table1"), data.get());
+    TfrxReport report;
+    report.AddDataSet(&table1);
+    TfrxReportPage page = SmallPage(30, false);
+    auto rich = std::make_unique<TfrxRichTextView>();
+    rich->Name = QStringLiteral("Zengin");
+    rich->Top = 10;
+    rich->Width = 90;
+    rich->Height = 20;
+    rich->Frame = {true, true, true, true, QColor(Qt::black), 0.2};
+    rich->Text = QStringLiteral("Sayın <b>[Table1.\"Adi\"]</b>, <i>tebrikler</i> <font color=\"#c00000\" size=\"16\">"
+                                "<u>başarı</u></font>\nyeni satır &lt;etiket&gt;");
+    page.Bands[0].Objects.push_back(std::move(rich));
+    report.Pages().push_back(std::move(page));
+    ASSERT_TRUE(report.PrepareReport());
+    EXPECT_TRUE(report.Warnings().isEmpty()) << report.Warnings().join(u'\n').toStdString();
+
+    std::vector<TfrxTextItem> texts;
+    for (const TfrxDrawItem& item : report.PreparedPages()[0].Items)
+        texts.push_back(std::get<TfrxTextItem>(item));
+    // The student's memo, the box, then a word (or the part of one in a run) each.
+    ASSERT_EQ(texts.size(), 1u + 1 + 9);
+    const TfrxTextItem& box = texts[1];
+    EXPECT_EQ(box.Rect, QRectF(5, 15, 90, 20));
+    EXPECT_TRUE(box.Text.isEmpty());
+    EXPECT_TRUE(box.Frame.Left);
+    QStringList words;
+    for (std::size_t i = 2; i < texts.size(); ++i)
+        words << texts[i].Text;
+    EXPECT_EQ(words, (QStringList{"Sayın", "Öğrenci", "1", ",", "tebrikler", "başarı", "yeni", "satır", "<etiket>"}));
+    const auto word = [&](int i) -> const TfrxTextItem& { return texts[2 + i]; };
+    EXPECT_FALSE(word(0).Font.Bold);
+    EXPECT_TRUE(word(1).Font.Bold && word(2).Font.Bold);
+    EXPECT_FALSE(word(3).Font.Bold);
+    EXPECT_TRUE(word(4).Font.Italic);
+    EXPECT_TRUE(word(5).Font.Underline);
+    EXPECT_EQ(word(5).Font.Color, QColor(0xc0, 0, 0));
+    EXPECT_EQ(word(5).Font.Size, 16);
+    // Left to right from the box's left edge, on one baseline: the larger word reaches higher.
+    EXPECT_DOUBLE_EQ(word(0).Rect.left(), 5);
+    for (const int i : {1, 2, 4, 5})
+        EXPECT_GT(word(i).Rect.left(), word(i - 1).Rect.left() + 1) << i;
+    // The comma right after the name's end, with no blank between.
+    const double one = QFontMetricsF(TfrxPagePainter::TextFont(word(2).Font, 1200 / 25.4)).horizontalAdvance(u'1');
+    EXPECT_NEAR(word(3).Rect.left(), word(2).Rect.left() + one / (1200 / 25.4), 1e-9);
+    const auto baseline = [](const TfrxTextItem& item) {
+        return item.Rect.top() + QFontMetricsF(TfrxPagePainter::TextFont(item.Font, 1200 / 25.4)).ascent() / (1200 / 25.4);
+    };
+    EXPECT_NEAR(baseline(word(0)), baseline(word(5)), 1e-9);
+    EXPECT_LT(word(5).Rect.top(), word(0).Rect.top());
+    // The line feed starts a line under the tallest of the first.
+    EXPECT_DOUBLE_EQ(word(6).Rect.left(), 5);
+    EXPECT_GE(word(6).Rect.top(), word(5).Rect.bottom() - 1e-9);
+
+    report.ExportToPdf(QCoreApplication::applicationDirPath() + "/../richtext.pdf");
+}
+
+TEST(RichText, BadMarkupPrintsItsMessageAndIsNamed)
+{
+    const QString cases[] = {QStringLiteral("<b>açık"), QStringLiteral("<blink>x</blink>"),
+                             QStringLiteral("<font size=\"-1\">x</font>"), QStringLiteral("<font face=\"x\">x</font>")};
+    for (const QString& markup : cases) {
+        SCOPED_TRACE(markup.toStdString());
+        EXPECT_THROW(TfrxRichText::Parse(markup, TfrxFont()), EExpressionError);
+        const auto data = Students(1);
+        TfrxDBDataset table1(QStringLiteral("Table1"), data.get());
+        TfrxReport report;
+        report.AddDataSet(&table1);
+        TfrxReportPage page = SmallPage(30, false);
+        auto rich = std::make_unique<TfrxRichTextView>();
+        rich->Name = QStringLiteral("Zengin");
+        rich->Width = 90;
+        rich->Height = 20;
+        rich->Text = markup;
+        page.Bands[0].Objects.push_back(std::move(rich));
+        report.Pages().push_back(std::move(page));
+        report.PrepareReport();
+        ASSERT_EQ(report.Warnings().size(), 1);
+        EXPECT_TRUE(report.Warnings()[0].startsWith(QStringLiteral("Zengin: zengin metin okunamadı: ")));
+    }
 }
 
 }  // namespace

@@ -86,6 +86,15 @@ TfrxTemplate FullTemplate()
     checkBox->Color = QColor(Qt::darkGreen);
     checkBox->Frame = {true, true, true, true, QColor(Qt::gray), 0.3};
     data.Objects.push_back(std::move(checkBox));
+    auto rich = std::make_unique<TfrxRichTextView>();
+    rich->Name = QStringLiteral("Zengin");
+    rich->Width = 60;
+    rich->Height = 10;
+    rich->Text = QStringLiteral("Sayın <b>[Table1.\"Adi\"]</b> <font color=\"#c00000\" size=\"14\">&lt;</font>");
+    rich->Font = {QStringLiteral("Times New Roman"), 12, false, true, false, QColor(Qt::darkGray)};
+    rich->Frame.Bottom = true;
+    rich->Fill = QColor(Qt::cyan);
+    data.Objects.push_back(std::move(rich));
     data.OutlineText = QStringLiteral("<Table1.\"Adi\">");
 
     data.Child = QStringLiteral("Ek");

@@ -1,4 +1,5 @@
 #include "ReportEngine.h"
+#include "RichText.h"
 #include "TemplateFiles.h"
 
 #include "platform/controls/HookScope.h"
@@ -95,6 +96,10 @@ void TfrxReportEngine::FindAggregates()
                 if (object->Kind() == TfrxViewKind::vkMemo)
                     for (const QString& expression :
                          TfrxExpression::Embedded(static_cast<const TfrxMemoView&>(*object).Text))
+                        add(expression, &band);
+                if (object->Kind() == TfrxViewKind::vkRichText)
+                    for (const QString& expression :
+                         TfrxExpression::Embedded(static_cast<const TfrxRichTextView&>(*object).Text))
                         add(expression, &band);
             }
 }
@@ -416,7 +421,10 @@ TfrxLaidOutBand TfrxReportEngine::LayOut(const TfrxBand& band)
     std::vector<TfrxBandObject> objects;
     objects.reserve(band.Objects.size());
     for (const auto& object : band.Objects)
-        if (IsVisible(*object)) {
+        if (object->Kind() == TfrxViewKind::vkRichText && IsVisible(*object)) {
+            for (TfrxTextItem& item : RichTextItems(static_cast<const TfrxRichTextView&>(*object)))
+                objects.push_back({std::move(item), TfrxStretchMode::smNone});
+        } else if (IsVisible(*object)) {
             const TfrxStretchMode stretch = object->Kind() == TfrxViewKind::vkMemo
                                                 ? static_cast<const TfrxMemoView&>(*object).StretchMode
                                                 : TfrxStretchMode::smNone;
@@ -455,6 +463,11 @@ TfrxDrawItem TfrxReportEngine::ItemOf(const TfrxView& view)
     }
     case TfrxViewKind::vkCheckBox:
         return CheckBoxItem(static_cast<const TfrxCheckBoxView&>(view), rect);
+    case TfrxViewKind::vkRichText: {  // the box; RichTextItems adds the text
+        const auto& rich = static_cast<const TfrxRichTextView&>(view);
+        return TfrxTextItem{rect, QString(), rich.Font, TfrxHAlign::haLeft, TfrxVAlign::vaTop, false,
+                            rich.Frame, rich.Fill, {}};
+    }
     case TfrxViewKind::vkShape:
         break;
     }
@@ -481,6 +494,26 @@ TfrxTextItem TfrxReportEngine::CheckBoxItem(const TfrxCheckBoxView& box, const Q
     font.Color = box.Color;
     return {rect, Marks[int(checked ? box.CheckedStyle : box.UncheckedStyle)], font, TfrxHAlign::haCenter,
             TfrxVAlign::vaCenter, false, box.Frame, QColor(), {}};
+}
+
+std::vector<TfrxTextItem> TfrxReportEngine::RichTextItems(const TfrxRichTextView& view)
+{
+    // First the box: its fill and frame under the text.
+    std::vector<TfrxTextItem> items{std::get<TfrxTextItem>(ItemOf(view))};
+    std::vector<TfrxRichText::TRun> runs;
+    try {
+        runs = TfrxRichText::Parse(view.Text, view.Font);
+        for (TfrxRichText::TRun& run : runs) {
+            values_.clear();
+            run.Text = TfrxExpression::Expand(run.Text, *this);
+        }
+    } catch (const EExpressionError& error) {
+        Warn(QStringLiteral("%1: %2").arg(view.Name, error.Message()));
+        runs = {{error.Message(), view.Font}};
+    }
+    for (TfrxTextItem& item : TfrxRichText::LayOut(runs, items.front().Rect))
+        items.push_back(std::move(item));
+    return items;
 }
 
 bool TfrxReportEngine::IsVisible(const TfrxView& view)

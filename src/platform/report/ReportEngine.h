@@ -79,6 +79,8 @@ private:
     void AddItems(TfrxLaidOutBand&& band, double top);
     TfrxDrawItem ItemOf(const TfrxView& view);
     TfrxTextItem CheckBoxItem(const TfrxCheckBoxView& box, const QRectF& rect);
+    // The box, then a text item for each piece of each run.
+    std::vector<TfrxTextItem> RichTextItems(const TfrxRichTextView& view);
     bool IsVisible(const TfrxView& view);
     QString TextOf(const TfrxMemoView& memo);
     QByteArray PictureOf(const TfrxPictureView& picture);

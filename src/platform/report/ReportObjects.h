@@ -49,7 +49,7 @@ struct TfrxGradient {
     bool operator==(const TfrxGradient&) const = default;
 };
 
-enum class TfrxViewKind { vkMemo, vkPicture, vkLine, vkShape, vkCheckBox };
+enum class TfrxViewKind { vkMemo, vkPicture, vkLine, vkShape, vkCheckBox, vkRichText };
 
 class TfrxView {
 public:
@@ -176,6 +176,22 @@ public:
     {
         return Expression == o.Expression && CheckedStyle == o.CheckedStyle && UncheckedStyle == o.UncheckedStyle
                && Color == o.Color && Frame == o.Frame;
+    }
+};
+
+// Text in runs of their own font (bold, italic, underline, colour, size),
+// written in a small markup with [expressions] inside (RichText.h). It
+// keeps its designed height.
+class TfrxRichTextView : public TfrxViewOf<TfrxRichTextView, TfrxViewKind::vkRichText> {
+public:
+    QString Text;
+    TfrxFont Font;  // where no tag says otherwise
+    TfrxFrame Frame;
+    QColor Fill;    // invalid: transparent
+
+    bool SameOwn(const TfrxRichTextView& o) const
+    {
+        return Text == o.Text && Font == o.Font && Frame == o.Frame && Fill == o.Fill;
     }
 };
 

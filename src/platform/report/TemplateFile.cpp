@@ -341,6 +341,20 @@ void DescribeDialogPage(Io& io, P& page)
     io.Field("Caption", page.Caption);
 }
 
+template <typename Io, typename V>
+void Describe(Io& io, V& v)
+    requires std::is_same_v<std::remove_const_t<V>, TfrxRichTextView>
+{
+    DescribeBase(io, v);
+    io.Field("Text", v.Text);
+    io.Field("FontName", v.Font.Name, QStringLiteral("Arial"));
+    io.Field("FontSize", v.Font.Size, 10.0);
+    io.Flags("FontStyle", {{"Bold", &v.Font.Bold}, {"Italic", &v.Font.Italic}, {"Underline", &v.Font.Underline}});
+    io.Field("FontColor", v.Font.Color, QColor(Qt::black));
+    DescribeFrame(io, v.Frame);
+    io.Field("Fill", v.Fill);
+}
+
 template <typename Io, typename B>
 void DescribeBand(Io& io, B& band)
 {
@@ -393,6 +407,7 @@ const QString PictureElement = QStringLiteral("Picture");
 const QString LineElement = QStringLiteral("Line");
 const QString ShapeElement = QStringLiteral("Shape");
 const QString CheckBoxElement = QStringLiteral("CheckBox");
+const QString RichTextElement = QStringLiteral("RichText");
 const QString DialogPageElement = QStringLiteral("DialogPage");
 
 class TReader {
@@ -505,6 +520,8 @@ private:
                 band.Objects.push_back(ReadView<TfrxShapeView>());
             else if (xml_.name() == CheckBoxElement)
                 band.Objects.push_back(ReadView<TfrxCheckBoxView>());
+            else if (xml_.name() == RichTextElement)
+                band.Objects.push_back(ReadView<TfrxRichTextView>());
             else
                 SkipUnknown();
         }
@@ -616,6 +633,8 @@ private:
             return Leaf(ShapeElement, [&](auto& io) { Describe(io, static_cast<const TfrxShapeView&>(view)); });
         case TfrxViewKind::vkCheckBox:
             return Leaf(CheckBoxElement, [&](auto& io) { Describe(io, static_cast<const TfrxCheckBoxView&>(view)); });
+        case TfrxViewKind::vkRichText:
+            return Leaf(RichTextElement, [&](auto& io) { Describe(io, static_cast<const TfrxRichTextView&>(view)); });
         }
     }
 
