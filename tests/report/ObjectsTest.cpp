@@ -37,10 +37,8 @@ std::unique_ptr<TfrxCheckBoxView> CheckBox(const QString& expression, TfrxCheckS
 
 TEST(CheckBox, ShowsItsMarkWhereTheExpressionIsTrueInItsSquare)
 {
-    const auto data = Students(3);
-    TfrxDBDataset table1(QStringLiteral("Table1"), data.get());
-    TfrxReport report;
-    report.AddDataSet(&table1);
+    TStudentReport students(3);
+    TfrxReport& report = students.Report;
     TfrxReportPage page = SmallPage(8, false);
     const QString second = QStringLiteral("<Table1.\"Adi\"> = 'Öğrenci 2'");
     const struct {
@@ -87,10 +85,8 @@ TEST(CheckBox, ShowsItsMarkWhereTheExpressionIsTrueInItsSquare)
 
 TEST(CheckBox, ABadExpressionLeavesTheBoxUncheckedAndIsNamed)
 {
-    const auto data = Students(1);
-    TfrxDBDataset table1(QStringLiteral("Table1"), data.get());
-    TfrxReport report;
-    report.AddDataSet(&table1);
+    TStudentReport students(1);
+    TfrxReport& report = students.Report;
     TfrxReportPage page = SmallPage(8, false);
     page.Bands[0].Objects.push_back(
         CheckBox(QStringLiteral("<Table1.\"Yok\">"), TfrxCheckStyle::csCheck, TfrxCheckStyle::csCross, 50));
@@ -130,10 +126,8 @@ TfrxReportPage GradientPage()
 
 TEST(Gradient, RunsFromTheFillToItsEndColourInEveryDrawing)
 {
-    const auto data = Students(1);
-    TfrxDBDataset table1(QStringLiteral("Table1"), data.get());
-    TfrxReport report;
-    report.AddDataSet(&table1);
+    TStudentReport students(1);
+    TfrxReport& report = students.Report;
     report.Pages().push_back(GradientPage());
     ASSERT_TRUE(report.PrepareReport());
     const auto& items = report.PreparedPages()[0].Items;
@@ -183,10 +177,8 @@ namespace {
 
 TEST(RichText, RunsKeepTheirFontsOnOneBaselineAndWrapAsWords)
 {
-    const auto data = Students(1);
-    TfrxDBDataset table1(QStringLiteral("Table1"), data.get());
-    TfrxReport report;
-    report.AddDataSet(&table1);
+    TStudentReport students(1);
+    TfrxReport& report = students.Report;
     TfrxReportPage page = SmallPage(30, false);
     auto rich = std::make_unique<TfrxRichTextView>();
     rich->Name = QStringLiteral("Zengin");
@@ -248,10 +240,8 @@ TEST(RichText, BadMarkupPrintsItsMessageAndIsNamed)
     for (const QString& markup : cases) {
         SCOPED_TRACE(markup.toStdString());
         EXPECT_THROW(TfrxRichText::Parse(markup, TfrxFont()), EExpressionError);
-        const auto data = Students(1);
-        TfrxDBDataset table1(QStringLiteral("Table1"), data.get());
-        TfrxReport report;
-        report.AddDataSet(&table1);
+        TStudentReport students(1);
+        TfrxReport& report = students.Report;
         TfrxReportPage page = SmallPage(30, false);
         auto rich = std::make_unique<TfrxRichTextView>();
         rich->Name = QStringLiteral("Zengin");

@@ -529,10 +529,8 @@ TEST_F(Preview, EveryCommandIsNamedAndShowsItsKeysEditWaitsForADesigner)
 // what the report prints; Cancel prepares nothing and shows no preview.
 TEST_F(Preview, TheDialogPageAsksFirstAndItsValuesPrint)
 {
-    const auto data = Students(2);
-    TfrxDBDataset table1(QStringLiteral("Table1"), data.get());
-    TfrxReport report;
-    report.AddDataSet(&table1);
+    TStudentReport students(2);
+    TfrxReport& report = students.Report;
     TfrxReportPage page = SmallPage(10, false);
     page.Bands[0].Objects.push_back(
         Memo(QStringLiteral("[Okul] / [Donem] / [FormatDateTime('dd.mm.yyyy', BelgeTarihi)]"), 5));

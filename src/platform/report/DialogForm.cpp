@@ -1,13 +1,13 @@
 #include "DialogForm.h"
 
+#include "FormButtons.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -69,14 +69,7 @@ TfrxDialogForm::TfrxDialogForm(TfrxDialogPage& page, QWidget* parent) : QDialog(
             form->addRow(name + u':', widget);
         widgets_.push_back(widget);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Vazgeç"));
-    for (QAbstractButton* button : buttons->buttons())
-        button->setAccessibleName(button->text());
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    AddOkCancel(*this, *form);
 }
 
 void TfrxDialogForm::accept()
@@ -97,11 +90,7 @@ void TfrxDialogForm::accept()
 
 bool ExecuteDialogForm(TfrxDialogForm& form)
 {
-    if (Hook()) {
-        Hook()(form);
-        return form.result() == QDialog::Accepted;
-    }
-    return form.exec() == QDialog::Accepted;
+    return ExecuteForm(Hook(), form);
 }
 
 TfrxDialogFormHookScope::TfrxDialogFormHookScope(TfrxDialogFormHook hook) : THookScope(Hook(), std::move(hook)) {}

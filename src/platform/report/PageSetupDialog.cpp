@@ -1,12 +1,12 @@
 #include "PageSetupDialog.h"
 
+#include "FormButtons.h"
+
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include <array>
@@ -80,14 +80,7 @@ TfrxPageSetupDialog::TfrxPageSetupDialog(const TfrxReportPage& page, QWidget* pa
     form->addRow(QStringLiteral("S&ağ (mm):"), right_);
     form->addRow(QStringLiteral("&Alt (mm):"), bottom_);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Vazgeç"));
-    for (QAbstractButton* button : buttons->buttons())
-        button->setAccessibleName(button->text());
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    AddOkCancel(*this, *form);
 }
 
 QDoubleSpinBox* TfrxPageSetupDialog::MarginBox(const QString& name, double value)
@@ -120,11 +113,7 @@ void TfrxPageSetupDialog::ApplyTo(TfrxReportPage& page) const
 
 bool ExecutePageSetup(TfrxPageSetupDialog& dialog)
 {
-    if (Hook()) {
-        Hook()(dialog);
-        return dialog.result() == QDialog::Accepted;
-    }
-    return dialog.exec() == QDialog::Accepted;
+    return ExecuteForm(Hook(), dialog);
 }
 
 TfrxPageSetupHookScope::TfrxPageSetupHookScope(TfrxPageSetupHook hook) : THookScope(Hook(), std::move(hook)) {}

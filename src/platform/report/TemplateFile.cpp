@@ -252,6 +252,15 @@ void DescribeFrame(Io& io, F& f)
     io.Field("FrameWidth", f.Width, 0.2);
 }
 
+template <typename Io, typename F>
+void DescribeFont(Io& io, F& font)
+{
+    io.Field("FontName", font.Name, QStringLiteral("Arial"));
+    io.Field("FontSize", font.Size, 10.0);
+    io.Flags("FontStyle", {{"Bold", &font.Bold}, {"Italic", &font.Italic}, {"Underline", &font.Underline}});
+    io.Field("FontColor", font.Color, QColor(Qt::black));
+}
+
 template <typename Io, typename G>
 void DescribeGradient(Io& io, G& g)
 {
@@ -265,10 +274,7 @@ void Describe(Io& io, V& v)
 {
     DescribeBase(io, v);
     io.Field("Text", v.Text);
-    io.Field("FontName", v.Font.Name, QStringLiteral("Arial"));
-    io.Field("FontSize", v.Font.Size, 10.0);
-    io.Flags("FontStyle", {{"Bold", &v.Font.Bold}, {"Italic", &v.Font.Italic}, {"Underline", &v.Font.Underline}});
-    io.Field("FontColor", v.Font.Color, QColor(Qt::black));
+    DescribeFont(io, v.Font);
     io.Field("HAlign", v.HAlign, TfrxHAlign::haLeft, HAlignNames);
     io.Field("VAlign", v.VAlign, TfrxVAlign::vaTop, VAlignNames);
     io.Field("WordWrap", v.WordWrap, true);
@@ -347,10 +353,7 @@ void Describe(Io& io, V& v)
 {
     DescribeBase(io, v);
     io.Field("Text", v.Text);
-    io.Field("FontName", v.Font.Name, QStringLiteral("Arial"));
-    io.Field("FontSize", v.Font.Size, 10.0);
-    io.Flags("FontStyle", {{"Bold", &v.Font.Bold}, {"Italic", &v.Font.Italic}, {"Underline", &v.Font.Underline}});
-    io.Field("FontColor", v.Font.Color, QColor(Qt::black));
+    DescribeFont(io, v.Font);
     DescribeFrame(io, v.Frame);
     io.Field("Fill", v.Fill);
 }
