@@ -175,10 +175,9 @@ TEST(Gradient, RunsFromTheFillToItsEndColourInEveryDrawing)
 
 namespace {
 
-TEST(RichText, RunsKeepTheirFontsOnOneBaselineAndWrapAsWords)
+// A page with a rich text object of 90 x 20 mm, 10 mm down in a 30 mm band.
+TfrxReportPage RichTextPage(const QString& markup)
 {
-    TStudentReport students(1);
-    TfrxReport& report = students.Report;
     TfrxReportPage page = SmallPage(30, false);
     auto rich = std::make_unique<TfrxRichTextView>();
     rich->Name = QStringLiteral("Zengin");
@@ -186,10 +185,18 @@ TEST(RichText, RunsKeepTheirFontsOnOneBaselineAndWrapAsWords)
     rich->Width = 90;
     rich->Height = 20;
     rich->Frame = {true, true, true, true, QColor(Qt::black), 0.2};
-    rich->Text = QStringLiteral("Sayın <b>[Table1.\"Adi\"]</b>, <i>tebrikler</i> <font color=\"#c00000\" size=\"16\">"
-                                "<u>başarı</u></font>\nyeni satır &lt;etiket&gt;");
+    rich->Text = markup;
     page.Bands[0].Objects.push_back(std::move(rich));
-    report.Pages().push_back(std::move(page));
+    return page;
+}
+
+TEST(RichText, RunsKeepTheirFontsOnOneBaselineAndWrapAsWords)
+{
+    TStudentReport students(1);
+    TfrxReport& report = students.Report;
+    report.Pages().push_back(
+        RichTextPage(QStringLiteral("Sayın <b>[Table1.\"Adi\"]</b>, <i>tebrikler</i> <font color=\"#c00000\" size=\"16\">"
+                                    "<u>başarı</u></font>\nyeni satır &lt;etiket&gt;")));
     ASSERT_TRUE(report.PrepareReport());
     EXPECT_TRUE(report.Warnings().isEmpty()) << report.Warnings().join(u'\n').toStdString();
 
@@ -242,14 +249,7 @@ TEST(RichText, BadMarkupPrintsItsMessageAndIsNamed)
         EXPECT_THROW(TfrxRichText::Parse(markup, TfrxFont()), EExpressionError);
         TStudentReport students(1);
         TfrxReport& report = students.Report;
-        TfrxReportPage page = SmallPage(30, false);
-        auto rich = std::make_unique<TfrxRichTextView>();
-        rich->Name = QStringLiteral("Zengin");
-        rich->Width = 90;
-        rich->Height = 20;
-        rich->Text = markup;
-        page.Bands[0].Objects.push_back(std::move(rich));
-        report.Pages().push_back(std::move(page));
+        report.Pages().push_back(RichTextPage(markup));
         report.PrepareReport();
         ASSERT_EQ(report.Warnings().size(), 1);
         EXPECT_TRUE(report.Warnings()[0].startsWith(QStringLiteral("Zengin: zengin metin okunamadı: ")));
