@@ -361,11 +361,40 @@ TEST_F(Preview, TheStripShowsEveryPageInSmallAndAClickShowsIt)
         tabs->setCurrentWidget(strip);
         ASSERT_EQ(strip->count(), 4);
         EXPECT_EQ(strip->item(2)->text(), QStringLiteral("3"));
-        EXPECT_FALSE(strip->item(2)->icon().isNull());
+        // Drawn: the student's name (3 pixels high) marks the white page.
+        const QImage small = strip->item(2)->icon().pixmap(strip->iconSize()).toImage();
+        int marked = 0;
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x)
+                marked += qGray(small.pixel(x, y)) < 230;
+        EXPECT_GT(marked, 5);
         QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualItemRect(strip->item(2)).center());
         EXPECT_EQ(preview.PageNo(), 2);
         preview.Last();
         EXPECT_EQ(strip->currentRow(), 3) << "the strip follows the page shown";
+    });
+}
+
+// A long report opens without drawing every page small: only those the
+// strip shows, and those it comes to.
+TEST_F(Preview, TheStripDrawsThePagesItShows)
+{
+    Show(60, [](TfrxPreviewForm& preview) {
+        Activate(preview);
+        auto* strip = Named<QListWidget>(preview, QStringLiteral("Sayfalar"));
+        ASSERT_TRUE(strip);
+        const auto drawn = [&] {
+            int count = 0;
+            for (int row = 0; row < strip->count(); ++row)
+                count += strip->item(row)->data(Qt::UserRole).toBool();
+            return count;
+        };
+        EXPECT_GT(drawn(), 0);
+        EXPECT_LT(drawn(), 20);
+        EXPECT_FALSE(strip->item(59)->data(Qt::UserRole).toBool());
+        QTest::keyClick(strip, Qt::Key_End);
+        EXPECT_TRUE(strip->item(59)->data(Qt::UserRole).toBool());
+        EXPECT_EQ(preview.PageNo(), 59);
     });
 }
 

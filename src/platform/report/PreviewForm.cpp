@@ -152,10 +152,16 @@ QWidget* TfrxPreviewForm::CreateSidePanel()
     thumbnails_->setWrapping(false);
     thumbnails_->setMovement(QListView::Static);
     thumbnails_->setIconSize(QSize(ThumbnailWidth, ThumbnailWidth * 3 / 2));
+    thumbnails_->setUniformItemSizes(true);
     connect(thumbnails_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             SetPageNo(row);
     });
+    // Pages are drawn small only when their place in the strip shows: a
+    // report of a thousand certificates opens as fast without the strip.
+    connect(thumbnails_->verticalScrollBar(), &QScrollBar::valueChanged, this, &TfrxPreviewForm::PaintThumbnails);
+    connect(tabs, &QTabWidget::currentChanged, this, &TfrxPreviewForm::PaintThumbnails);
+    thumbnails_->viewport()->installEventFilter(this);
     tabs->addTab(thumbnails_, QStringLiteral("Sayfalar"));
     return tabs;
 }
@@ -205,17 +211,41 @@ void TfrxPreviewForm::FillThumbnails()
 {
     const QSignalBlocker block(thumbnails_);
     thumbnails_->clear();
+    QPixmap blank(thumbnails_->iconSize());
+    blank.fill(Qt::white);
     for (int page = 0; page < PageCount(); ++page) {
-        const QSizeF size = Page(page).Size;
+        auto* item = new QListWidgetItem(QIcon(blank), QString::number(page + 1), thumbnails_);
+        item->setTextAlignment(Qt::AlignHCenter);
+        item->setData(Qt::UserRole, false);  // not drawn yet
+    }
+    PaintThumbnails();
+}
+
+void TfrxPreviewForm::PaintThumbnails()
+{
+    if (!thumbnails_->isVisible() || thumbnails_->count() == 0)
+        return;
+    const QRect shown = thumbnails_->viewport()->rect();
+    const QModelIndex first = thumbnails_->indexAt(shown.topLeft() + QPoint(shown.width() / 2, 1));
+    const QModelIndex last = thumbnails_->indexAt(QPoint(shown.width() / 2, shown.bottom() - 1));
+    const int start = first.isValid() ? first.row() : 0;
+    // Below the last page, or not laid out yet: as many as a strip shows.
+    constexpr int ShownAtMost = 16;
+    const int end = last.isValid() ? last.row() : std::min(thumbnails_->count() - 1, start + ShownAtMost);
+    for (int row = start; row <= end; ++row) {
+        QListWidgetItem* item = thumbnails_->item(row);
+        if (item->data(Qt::UserRole).toBool())
+            continue;
+        const QSizeF size = Page(row).Size;
         const double scale = size.width() > 0 ? ThumbnailWidth / size.width() : 1;
         QImage image((size * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         image.fill(Qt::white);
         {
             QPainter painter(&image);
-            TfrxPagePainter::Paint(Page(page), painter, scale);
+            TfrxPagePainter::Paint(Page(row), painter, scale);
         }
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(image)), QString::number(page + 1), thumbnails_);
-        item->setTextAlignment(Qt::AlignHCenter);
+        item->setIcon(QIcon(QPixmap::fromImage(image)));
+        item->setData(Qt::UserRole, true);
     }
 }
 
@@ -269,7 +299,7 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
                                         &TfrxPreviewForm::PageSetup);
     setup->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     tip(setup);
-    // Preparing again needs the template; pages opened from a file have none here.
+    // Preparing again needs a template page (pages opened from a file give way to the report's own).
     setup->setEnabled(!report_.Pages().empty());
     QAction* edit = toolBar->addAction(ControlIcon("edit"), QStringLiteral("Düzenle"));
     edit->setEnabled(false);
@@ -430,6 +460,12 @@ double TfrxPreviewForm::FitZoom(TFit fit) const
     return fit == TFit::Width ? byWidth : std::min(byWidth, room.height() / pixels.height());
 }
 
+void TfrxPreviewForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    PaintThumbnails();
+}
+
 void TfrxPreviewForm::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
@@ -439,6 +475,9 @@ void TfrxPreviewForm::resizeEvent(QResizeEvent* event)
 
 bool TfrxPreviewForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // A taller strip shows more pages.
+    if (watched == thumbnails_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        PaintThumbnails();
     // Ctrl and the wheel zoom, as in other viewers.
     if (watched == scrollArea_->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);

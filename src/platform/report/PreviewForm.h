@@ -76,6 +76,7 @@ public:
     QString StatusText() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -88,6 +89,8 @@ private:
     void PagesChanged();
     void FillOutline();
     void FillThumbnails();
+    // Draws the pages whose place in the strip shows, once each.
+    void PaintThumbnails();
     void ShowPage();
     void ApplyZoom(double zoom, TFit fit);
     double FitZoom(TFit fit) const;
