@@ -5,6 +5,8 @@
 #include "platform/report/Report.h"
 #include "platform/report/RichText.h"
 #include "platform/report/RtfExport.h"
+#include "platform/report/XlsExport.h"
+#include "platform/workbook/XLSWorkbook.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -254,6 +256,30 @@ TEST(RichText, BadMarkupPrintsItsMessageAndIsNamed)
         ASSERT_EQ(report.Warnings().size(), 1);
         EXPECT_TRUE(report.Warnings()[0].startsWith(QStringLiteral("Zengin: zengin metin okunamadı: ")));
     }
+}
+
+// A check box and rich text are text items: a workbook keeps them in cells.
+TEST(RichText, ExcelKeepsTheWordsAndTheCheckMark)
+{
+    TStudentReport students(1);
+    TfrxReport& report = students.Report;
+    TfrxReportPage page = RichTextPage(QStringLiteral("Sayın <b>[Table1.\"Adi\"]</b>"));
+    page.Bands[0].Objects.push_back(CheckBox(QStringLiteral("1 = 1"), TfrxCheckStyle::csCheck, TfrxCheckStyle::csNone, 60));
+    report.Pages().push_back(std::move(page));
+    TestFolder folder;
+    TfrxXlsExport xls(folder.Path("nesneler.xls"));
+    report.Export(xls);
+    TXLSWorkbook workbook;
+    ASSERT_EQ(workbook.Open(folder.Path("nesneler.xls")), 1);
+    const TXLSWorksheet& sheet = workbook.Worksheets()[1];
+    QStringList values;
+    for (int row = 1; row <= sheet.UsedRows(); ++row)
+        for (int column = 1; column <= sheet.UsedColumns(); ++column)
+            if (const QString value = sheet.Cells(row, column).Value().toString(); !value.isEmpty())
+                values << value;
+    const QString all = values.join(u'|');
+    for (const QString& text : {QStringLiteral("Sayın"), QStringLiteral("Öğrenci"), QStringLiteral("\u2714")})
+        EXPECT_TRUE(all.contains(text)) << all.toStdString();
 }
 
 }  // namespace

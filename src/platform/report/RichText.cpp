@@ -44,13 +44,6 @@ TfrxFont Changed(TfrxFont font, const QXmlStreamReader& xml)
     return font;
 }
 
-// A word or the blanks after it, with its font.
-struct TPiece {
-    QString Text;
-    const TfrxFont* Font;
-    bool Blank;
-};
-
 }  // namespace
 
 namespace TfrxRichText {
@@ -148,8 +141,6 @@ std::vector<TfrxTextItem> LayOut(const std::vector<TRun>& runs, const QRectF& re
     }
     if (last)
         endLine(*last);
-    // Pieces of one run next to each other on a line stay separate items: a
-    // word each, so that wrapping stays as laid out whatever the output.
     return items;
 }
 
