@@ -153,6 +153,10 @@ QWidget* TfrxPreviewForm::CreateSidePanel()
     thumbnails_->setMovement(QListView::Static);
     thumbnails_->setIconSize(QSize(ThumbnailWidth, ThumbnailWidth * 3 / 2));
     thumbnails_->setUniformItemSizes(true);
+    // White pages on the page view's grey, so that their edges show.
+    QPalette stripColours = thumbnails_->palette();
+    stripColours.setColor(QPalette::Base, stripColours.color(QPalette::Dark));
+    thumbnails_->setPalette(stripColours);
     connect(thumbnails_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             SetPageNo(row);
