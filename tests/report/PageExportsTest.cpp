@@ -380,7 +380,7 @@ TEST_F(PageExports, UnwritableTargetsThrowAndLeaveNoFile)
     // An export that does not come to its end leaves no file behind.
     {
         TfrxRtfExport rtf(folder_.Path("yarim.rtf"));
-        rtf.AddPage({{100, 60}, {}});
+        rtf.AddPage({{100, 60}, {}, {}});
     }
     EXPECT_FALSE(QFile::exists(folder_.Path("yarim.rtf")));
 }

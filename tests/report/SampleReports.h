@@ -3,6 +3,8 @@
 #include "TableDataSet.h"
 #include "TestSupport.h"
 
+#include "platform/report/Report.h"
+#include "platform/report/ReportDataSet.h"
 #include "platform/report/ReportObjects.h"
 
 
@@ -49,3 +51,15 @@ inline TfrxReportPage SmallPage(double bandHeight, bool newPagePerRecord)
     data.Objects.push_back(Memo(QStringLiteral("[Table1.\"Adi\"]")));
     return page;
 }
+
+// A report with `students` students as Table1, owning their data.
+struct TStudentReport {
+    explicit TStudentReport(int students) : Data(Students(students)), Table1(QStringLiteral("Table1"), Data.get())
+    {
+        Report.AddDataSet(&Table1);
+    }
+
+    std::unique_ptr<TableDataSet> Data;
+    TfrxDBDataset Table1;
+    TfrxReport Report;
+};

@@ -203,6 +203,21 @@ TEST(ShippedTemplateCells, StudentListCellsHoldLongNamesWhole)
     report.AddDataSet(&table2);
     ASSERT_TRUE(report.PrepareReport());
     ASSERT_FALSE(report.PreparedPages().empty());
+    EXPECT_TRUE(report.Warnings().isEmpty()) << report.Warnings().join(u'\n').toStdString();
+
+    // The preview's outline: the school, its fields, their students by name.
+    std::vector<std::pair<int, QString>> outline;
+    for (const TfrxPreparedPage& page : report.PreparedPages())
+        for (const TfrxOutlineEntry& entry : page.Outline)
+            outline.emplace_back(entry.Level, entry.Text);
+    const std::vector<std::pair<int, QString>> expected{
+        {0, School},
+        {1, QStringLiteral("Elektrik-Elektronik Teknolojileri")},
+        {2, QStringLiteral("Ayşe Çağla Karamanoğlu")},
+        {2, QStringLiteral("Mehmet Ali Can Berk Kahramanmaraşlıoğlu Yıldırımbeyazıt")},
+        {1, QStringLiteral("Tesisat Teknolojisi ve İklimlendirme")},
+        {2, QStringLiteral("Şükrü Işık")}};
+    EXPECT_EQ(outline, expected);
 
     // Laid out as the preview on a screen, the JPEG export and a printer or the PDF export lay it out.
     for (const double dpi : {96.0, 144.0, 300.0, 1200.0}) {

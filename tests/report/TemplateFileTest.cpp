@@ -52,6 +52,7 @@ TfrxTemplate FullTemplate()
     memo->Frame = {true, false, true, true, QColor(Qt::red), 0.5};
     memo->Fill = QColor(0xee, 0xee, 0xee);
     memo->StretchMode = TfrxStretchMode::smMaxHeight;
+    memo->Gradient = {QColor(Qt::white), TfrxGradientDirection::gdHorizontal};
     data.Objects.push_back(std::move(memo));
     auto picture = std::make_unique<TfrxPictureView>();
     picture->Name = QStringLiteral("Resim");
@@ -73,6 +74,7 @@ TfrxTemplate FullTemplate()
     shape->Width = shape->Height = 5;
     shape->Shape = TfrxShapeKind::skEllipse;
     shape->Fill = QColor(Qt::yellow);
+    shape->Gradient.EndColor = QColor(Qt::red);
     data.Objects.push_back(std::move(shape));
     auto barcode = std::make_unique<TfrxBarcodeView>();
     barcode->Name = QStringLiteral("Kod");
@@ -83,6 +85,26 @@ TfrxTemplate FullTemplate()
     barcode->Color = QColor(Qt::darkBlue);
     barcode->Fill = QColor();  // transparent
     data.Objects.push_back(std::move(barcode));
+    auto checkBox = std::make_unique<TfrxCheckBoxView>();
+    checkBox->Name = QStringLiteral("Resimli");
+    checkBox->Left = 90;
+    checkBox->Width = checkBox->Height = 4;
+    checkBox->Expression = QStringLiteral("<Table1.\"Mezun\"> = 'E'");
+    checkBox->CheckedStyle = TfrxCheckStyle::csCross;
+    checkBox->UncheckedStyle = TfrxCheckStyle::csCheck;
+    checkBox->Color = QColor(Qt::darkGreen);
+    checkBox->Frame = {true, true, true, true, QColor(Qt::gray), 0.3};
+    data.Objects.push_back(std::move(checkBox));
+    auto rich = std::make_unique<TfrxRichTextView>();
+    rich->Name = QStringLiteral("Zengin");
+    rich->Width = 60;
+    rich->Height = 10;
+    rich->Text = QStringLiteral("Sayın <b>[Table1.\"Adi\"]</b> <font color=\"#c00000\" size=\"14\">&lt;</font>");
+    rich->Font = {QStringLiteral("Times New Roman"), 12, false, true, false, QColor(Qt::darkGray)};
+    rich->Frame.Bottom = true;
+    rich->Fill = QColor(Qt::cyan);
+    data.Objects.push_back(std::move(rich));
+    data.OutlineText = QStringLiteral("<Table1.\"Adi\">");
 
     data.Child = QStringLiteral("Ek");
 
@@ -101,6 +123,14 @@ TfrxTemplate FullTemplate()
     page.Bands[page.Bands.size() - 2].PrintOnLastPage = false;
     report.Pages.push_back(page);
     report.Pages.push_back(TfrxReportPage{});
+    using K = TfrxDialogControlKind;
+    report.DialogPages.push_back({QStringLiteral("Sorular"), QStringLiteral("Belge <bilgileri>"),
+                                  {{K::dcLabel, {}, QStringLiteral("Belge tarihi?"), {}, {}},
+                                   {K::dcDateEdit, QStringLiteral("Tarih"), QStringLiteral("Tarih"), QStringLiteral("2026-06-05"), {}},
+                                   {K::dcEdit, QStringLiteral("Okul"), {}, QStringLiteral("'Ali' & \"Veli\""), {}},
+                                   {K::dcComboBox, QStringLiteral("Donem"), {}, QStringLiteral("Bahar"),
+                                    QStringLiteral("Güz\nBahar")},
+                                   {K::dcCheckBox, QStringLiteral("Resimli"), {}, QStringLiteral("1"), {}}}});
     return report;
 }
 

@@ -34,6 +34,7 @@ public:
     void AddPage(TfrxPreparedPage&& page) override { pages_.push_back(std::move(page)); }
     const std::vector<TfrxPreparedPage>& Pages() const { return pages_; }
     void Clear() { pages_.clear(); }
+    void Assign(std::vector<TfrxPreparedPage>&& pages) { pages_ = std::move(pages); }
 
 private:
     std::vector<TfrxPreparedPage> pages_;

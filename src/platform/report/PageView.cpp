@@ -31,7 +31,7 @@ void TfrxPageView::SetHighlight(const QRectF& area)
 
 void TfrxPageView::Resize()
 {
-    const QSizeF size = page_ ? page_->Size * scale_ : QSizeF();
+    const QSizeF size = page_ ? page_->Size * scale_ : QSizeF(0, 0);
     setFixedSize(size.toSize());
 }
 

@@ -40,6 +40,19 @@ void SetColor(cairo_t* cr, const QColor& color)
     cairo_set_source_rgba(cr, color.redF(), color.greenF(), color.blueF(), color.alphaF());
 }
 
+// The fill colour, or the gradient from it over `rect` (device units).
+void SetFill(cairo_t* cr, const QRectF& rect, const QColor& fill, const TfrxGradient& gradient)
+{
+    if (!gradient.Any())
+        return SetColor(cr, fill);
+    const QPointF end = gradient.Direction == TfrxGradientDirection::gdHorizontal ? rect.topRight() : rect.bottomLeft();
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(rect.left(), rect.top(), end.x(), end.y());
+    for (const auto& [offset, color] : {std::pair{0.0, fill}, std::pair{1.0, gradient.EndColor}})
+        cairo_pattern_add_color_stop_rgba(pattern, offset, color.redF(), color.greenF(), color.blueF(), color.alphaF());
+    cairo_set_source(cr, pattern);  // holds its own reference
+    cairo_pattern_destroy(pattern);
+}
+
 // A picture as a cairo surface: a JPEG carries its bytes as MIME data,
 // which the PDF surface embeds in place of the pixels, stretched over the
 // surface's extent; one pixel stands in for them.
@@ -96,7 +109,7 @@ public:
     {
         const QRectF rect = Scaled(item.Rect);
         if (item.Fill.isValid()) {
-            SetColor(cr_, item.Fill);
+            SetFill(cr_, rect, item.Fill, item.Gradient);
             cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
             cairo_fill(cr_);
         }
@@ -165,7 +178,7 @@ public:
             break;
         }
         if (item.Fill.isValid()) {
-            SetColor(cr_, item.Fill);
+            SetFill(cr_, rect, item.Fill, item.Gradient);
             cairo_fill_preserve(cr_);
         }
         Stroke(item.Color, item.Width);

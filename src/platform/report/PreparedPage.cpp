@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImageReader>
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <limits>
@@ -21,7 +22,7 @@ public:
     {
         const QRectF rect = Scaled(item.Rect);
         if (item.Fill.isValid())
-            painter_.fillRect(rect, item.Fill);
+            painter_.fillRect(rect, TfrxPagePainter::FillBrush(rect, item.Fill, item.Gradient));
         painter_.setFont(TfrxPagePainter::TextFont(item.Font, scale_));
         painter_.setPen(item.Font.Color);
         const double padding = TfrxPagePainter::TextPadding * scale_;
@@ -51,7 +52,7 @@ public:
     {
         const QRectF rect = Scaled(item.Rect);
         painter_.setPen(QPen(item.Color, item.Width * scale_));
-        painter_.setBrush(item.Fill.isValid() ? QBrush(item.Fill) : Qt::NoBrush);
+        painter_.setBrush(TfrxPagePainter::FillBrush(rect, item.Fill, item.Gradient));
         switch (item.Shape) {
         case TfrxShapeKind::skRectangle:
             painter_.drawRect(rect);
@@ -122,6 +123,20 @@ void Paint(const TfrxPreparedPage& page, QPainter& painter, double scale)
     for (const TfrxDrawItem& item : page.Items)
         std::visit(itemPainter, item);
     painter.restore();
+}
+
+QBrush FillBrush(const QRectF& rect, const QColor& fill, const TfrxGradient& gradient)
+{
+    if (!fill.isValid())
+        return Qt::NoBrush;
+    if (!gradient.Any())
+        return fill;
+    QLinearGradient linear(rect.topLeft(), gradient.Direction == TfrxGradientDirection::gdHorizontal
+                                               ? rect.topRight()
+                                               : rect.bottomLeft());
+    linear.setColorAt(0, fill);
+    linear.setColorAt(1, gradient.EndColor);
+    return linear;
 }
 
 QString FontFamily(const QString& name)

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+class QBrush;
 class QFont;
 class QImage;
 class QPainter;
@@ -26,6 +27,9 @@ struct TfrxTextItem {
     bool WordWrap;
     TfrxFrame Frame;
     QColor Fill;
+    TfrxGradient Gradient = {};  // from Fill
+
+    bool operator==(const TfrxTextItem&) const = default;
 };
 
 struct TfrxPictureItem {
@@ -35,12 +39,16 @@ struct TfrxPictureItem {
     bool KeepAspectRatio;
     bool Center;
     TfrxFrame Frame;
+
+    bool operator==(const TfrxPictureItem&) const = default;
 };
 
 struct TfrxLineItem {
     QLineF Line;
     QColor Color;
     double Width;
+
+    bool operator==(const TfrxLineItem&) const = default;
 };
 
 struct TfrxShapeItem {
@@ -49,6 +57,9 @@ struct TfrxShapeItem {
     QColor Color;
     double Width;
     QColor Fill;
+    TfrxGradient Gradient = {};  // from Fill
+
+    bool operator==(const TfrxShapeItem&) const = default;
 };
 
 // A barcode as its dark areas, in mm on the page; the text it carries goes
@@ -59,13 +70,29 @@ struct TfrxBarcodeItem {
     std::vector<QRectF> Bars;
     QColor Color;
     QColor Fill;
+
+    bool operator==(const TfrxBarcodeItem&) const = default;
 };
 
 using TfrxDrawItem = std::variant<TfrxTextItem, TfrxPictureItem, TfrxLineItem, TfrxShapeItem, TfrxBarcodeItem>;
 
+// A record of a band with an OutlineText, as the preview's outline lists
+// it: its text, its depth (groups inside groups, the records innermost) and
+// where its band starts on the page (mm).
+struct TfrxOutlineEntry {
+    QString Text;
+    int Level = 0;
+    double Top = 0;
+
+    bool operator==(const TfrxOutlineEntry&) const = default;
+};
+
 struct TfrxPreparedPage {
     QSizeF Size;  // mm
     std::vector<TfrxDrawItem> Items;
+    std::vector<TfrxOutlineEntry> Outline;
+
+    bool operator==(const TfrxPreparedPage&) const = default;
 };
 
 namespace TfrxPagePainter {
@@ -73,6 +100,10 @@ namespace TfrxPagePainter {
 // Paints a page with its top left corner at the painter's origin; `scale`
 // is device units per millimetre.
 void Paint(const TfrxPreparedPage& page, QPainter& painter, double scale);
+
+// The brush that fills `rect` (device units) with `fill`, or with the
+// gradient from it; no brush when `fill` is invalid.
+QBrush FillBrush(const QRectF& rect, const QColor& fill, const TfrxGradient& gradient);
 
 // The family drawn for a template's font name ("Arial" is Liberation Sans).
 QString FontFamily(const QString& name);

@@ -7,10 +7,14 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QListWidget;
 class QScrollArea;
 class QSpinBox;
 class QStatusBar;
+class QTabWidget;
+class QTreeWidget;
 class TfrxPageSink;
 class TfrxPageView;
 class TfrxReport;
@@ -18,18 +22,23 @@ struct TfrxPreparedPage;
 
 enum class TfrxExportFilter { efPDF, efJPEG, efRTF, efXLS };
 
-// The preview of a prepared report: one page at a time at a zoom, page
-// navigation, search, printing through the system print dialog and the
-// exports, each of which asks for its file. Keyboard: Page Up / Page Down,
-// Home / End, Ctrl++ / Ctrl+-, Ctrl+F and F3, Ctrl+P, Esc closes.
+// The preview of a prepared report: one page at a time at a zoom (the
+// last one kept for the user), page navigation, search, printing through
+// the system print dialog, the exports (each asks for its file; the quick
+// PDF export does not), saving and opening the prepared pages, page setup
+// (the pages are prepared again), and beside the page an outline of the
+// records and a strip of the pages in small. Keyboard: Page Up / Page Down,
+// Home / End, Ctrl++ / Ctrl+-, Ctrl+F, F3 and Shift+F3, Ctrl+P, Ctrl+S,
+// Ctrl+O, Esc closes.
 class TfrxPreviewForm : public QDialog {
     Q_OBJECT
 
 public:
     // The report's prepared pages are shown; the report must outlive the form.
-    explicit TfrxPreviewForm(const TfrxReport& report, QWidget* parent = nullptr);
+    explicit TfrxPreviewForm(TfrxReport& report, QWidget* parent = nullptr);
 
     int PageCount() const;
+    const TfrxPreparedPage& Page(int index) const;  // 0-based, within the count
     int PageNo() const { return pageNo_; }  // 0-based
     void SetPageNo(int index);              // kept within the pages
     void First();
@@ -48,15 +57,26 @@ public:
     // without regard to case), after the last one found, wrapping around;
     // false, with a note on the status bar, when no text has it.
     bool Find(const QString& text);
+    // The same backwards: the text found before the last one.
+    bool FindPrevious(const QString& text);
     QRectF FoundArea() const;  // mm on the current page; empty when nothing is highlighted
 
     // Ask for the printer and pages, or for the file, then send the pages.
     void Print();
     void Export(TfrxExportFilter filter);
+    // PDF into the folder of the last export (else the report's export
+    // folder) under the report's name, never over an existing file.
+    void QuickExport();
+    // Ask for the file, then write the prepared pages or show those it holds.
+    void SavePages();
+    void LoadPages();
+    // Ask for the paper, orientation and margins, then prepare the pages again.
+    void PageSetup();
 
     QString StatusText() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -64,14 +84,29 @@ private:
     enum class TFit { None, Width, Page };
 
     void CreateToolBar(QLayout* layout);
+    QWidget* CreateSidePanel();
+    // The controls that follow the pages: their count, outline and strip.
+    void PagesChanged();
+    void FillOutline();
+    void FillThumbnails();
+    // Draws the pages whose place in the strip shows, once each.
+    void PaintThumbnails();
     void ShowPage();
     void ApplyZoom(double zoom, TFit fit);
     double FitZoom(TFit fit) const;
     void SendPages(TfrxPageSink& sink, int first, int last, const QString& label);
     void FindNext();
-    const TfrxPreparedPage& Page(int index) const;
+    void FindPrior();
+    // The next (or previous) hit from the last one, wrapping round.
+    bool Search(const QString& text, bool forward);
+    void ShowFound(int page, int item);
+    void RememberZoom() const;
+    // Runs the work with a wait cursor; false, with its message on the status bar, when it threw.
+    bool Attempt(const std::function<void()>& work);
+    // The report's name for the files it is saved in ("Rapor" when it has none).
+    QString BaseName() const;
 
-    const TfrxReport& report_;
+    TfrxReport& report_;
     int pageNo_ = 0;
     double zoom_ = 1;
     TFit fit_ = TFit::None;
@@ -83,7 +118,14 @@ private:
     QScrollArea* scrollArea_;
     TfrxPageView* pageView_;
     QSpinBox* pageNumber_ = nullptr;
+    QLabel* pageTotal_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
+    QTabWidget* sidePanel_ = nullptr;
+    QTreeWidget* outline_ = nullptr;
+    QListWidget* thumbnails_ = nullptr;
+    // Enabled only while there are pages.
+    std::vector<QAction*> pageActions_;
+    std::vector<QWidget*> pageWidgets_;
     QLineEdit* findEdit_ = nullptr;
     QStatusBar* statusBar_;
 };

@@ -1,6 +1,8 @@
 #include "Report.h"
 
+#include "DialogForm.h"
 #include "PdfExport.h"
+#include "PreparedPagesFile.h"
 #include "PreviewForm.h"
 #include "ReportEngine.h"
 #include "TemplateFile.h"
@@ -108,8 +110,20 @@ bool TfrxReport::PrepareReport()
     return true;
 }
 
+bool TfrxReport::ShowDialogs(QWidget* parent)
+{
+    for (TfrxDialogPage& page : template_.DialogPages) {
+        TfrxDialogForm form(page, parent);
+        if (!ExecuteDialogForm(form))
+            return false;
+    }
+    return true;
+}
+
 void TfrxReport::ShowReport(QWidget* parent)
 {
+    if (!ShowDialogs(parent))
+        return;
     PrepareReport();
     TfrxPreviewForm preview(*this, parent);
     ExecutePreview(preview);
@@ -123,6 +137,24 @@ int TfrxReport::PagesCount() const
 QSizeF TfrxReport::PageSize(int index) const
 {
     return prepared_.Pages().at(index).Size;
+}
+
+void TfrxReport::SavePreparedPages(const QString& fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(TfrxPreparedPagesFile::Write(prepared_.Pages())) < 0
+        || !file.commit())
+        throw EFileError(QStringLiteral("\"%1\" yazılamadı: %2").arg(fileName, file.errorString()));
+}
+
+void TfrxReport::LoadPreparedPages(const QString& fileName)
+{
+    const QByteArray bytes = ReadBoundedFile(fileName, TfrxPreparedPagesFile::MaxFileBytes);
+    try {
+        prepared_.Assign(TfrxPreparedPagesFile::Read(bytes));
+    } catch (const ETemplateError& error) {
+        throw EFileError(QStringLiteral("\"%1\": %2").arg(QFileInfo(fileName).fileName(), error.Message()));
+    }
 }
 
 void TfrxReport::DrawPage(int index, QPainter& painter, double scale) const

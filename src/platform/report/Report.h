@@ -65,9 +65,18 @@ public:
     // `scale`: painter units per millimetre.
     void DrawPage(int index, QPainter& painter, double scale) const;
     const std::vector<TfrxPreparedPage>& PreparedPages() const { return prepared_.Pages(); }
+    // The prepared pages in a file of their own (TfrxPreparedPagesFile);
+    // both throw EFileError naming the file, and a file that cannot be read
+    // leaves the pages as they were.
+    void SavePreparedPages(const QString& fileName) const;
+    void LoadPreparedPages(const QString& fileName);
 
-    // Prepares the pages anew and shows them in the preview (modal), from
-    // which the user prints and exports. An empty report shows no page.
+    // Shows the template's dialog pages in turn (TfrxDialogForm); false when
+    // the user cancelled one.
+    bool ShowDialogs(QWidget* parent = nullptr);
+    // After the dialog pages, prepares the pages anew and shows them in the
+    // preview (modal), from which the user prints and exports. An empty
+    // report shows no page; a cancelled dialog page prepares nothing.
     void ShowReport(QWidget* parent = nullptr);
     // Where the preview's export starts until the user has exported a
     // report (then in that folder, remembered for the user).

@@ -1,9 +1,12 @@
 #include "ReportEngine.h"
 #include "Barcode.h"
+#include "RichText.h"
 #include "TemplateFiles.h"
 
 #include "platform/controls/HookScope.h"
 #include "platform/engine/TurkishText.h"
+
+#include <QDate>
 
 #include <algorithm>
 #include <compare>
@@ -90,9 +93,15 @@ void TfrxReportEngine::FindAggregates()
         for (const TfrxBand& band : page.Bands)
             for (const auto& object : band.Objects) {
                 add(object->Visible, &band);
+                if (object->Kind() == TfrxViewKind::vkCheckBox)
+                    add(static_cast<const TfrxCheckBoxView&>(*object).Expression, &band);
                 if (object->Kind() == TfrxViewKind::vkMemo)
                     for (const QString& expression :
                          TfrxExpression::Embedded(static_cast<const TfrxMemoView&>(*object).Text))
+                        add(expression, &band);
+                if (object->Kind() == TfrxViewKind::vkRichText)
+                    for (const QString& expression :
+                         TfrxExpression::Embedded(static_cast<const TfrxRichTextView&>(*object).Text))
                         add(expression, &band);
             }
 }
@@ -286,7 +295,7 @@ void TfrxReportEngine::MoveTo(int position)
 void TfrxReportEngine::StartPage(bool first)
 {
     ++pageNo_;
-    current_ = TfrxPreparedPage{QSizeF(page_->PageWidth(), page_->PageHeight()), {}};
+    current_ = TfrxPreparedPage{QSizeF(page_->PageWidth(), page_->PageHeight()), {}, {}};
     y_ = page_->TopMargin;
     bandsOnPage_ = 0;
     aggregates_.StartPage();
@@ -370,6 +379,8 @@ void TfrxReportEngine::Flow(const TfrxBand& band, const TfrxAggregateScope& scop
             onPrint();
             again = again || namingAggregates_.contains(part);
         }
+        if (part == &band)
+            AddOutlineEntry(band);
         if (again)
             laidOut = LayOut(*part);
         const double height = laidOut.Height;
@@ -392,12 +403,30 @@ double TfrxReportEngine::Place(const TfrxBand& band, double top, const TfrxAggre
     return height;
 }
 
+void TfrxReportEngine::AddOutlineEntry(const TfrxBand& band)
+{
+    if (band.OutlineText.trimmed().isEmpty())
+        return;
+    values_.clear();
+    QString text;
+    try {
+        text = TfrxExpression::Evaluate(band.OutlineText, *this).ToText();
+    } catch (const EExpressionError& error) {
+        Warn(QStringLiteral("%1: %2").arg(band.Name, error.Message()));
+        text = error.Message();
+    }
+    current_.Outline.push_back({text, openGroups_, y_});
+}
+
 TfrxLaidOutBand TfrxReportEngine::LayOut(const TfrxBand& band)
 {
     std::vector<TfrxBandObject> objects;
     objects.reserve(band.Objects.size());
     for (const auto& object : band.Objects)
-        if (IsVisible(*object)) {
+        if (object->Kind() == TfrxViewKind::vkRichText && IsVisible(*object)) {
+            for (TfrxTextItem& item : RichTextItems(static_cast<const TfrxRichTextView&>(*object)))
+                objects.push_back({std::move(item), TfrxStretchMode::smNone});
+        } else if (IsVisible(*object)) {
             const TfrxStretchMode stretch = object->Kind() == TfrxViewKind::vkMemo
                                                 ? static_cast<const TfrxMemoView&>(*object).StretchMode
                                                 : TfrxStretchMode::smNone;
@@ -423,7 +452,7 @@ TfrxDrawItem TfrxReportEngine::ItemOf(const TfrxView& view)
     case TfrxViewKind::vkMemo: {
         const auto& memo = static_cast<const TfrxMemoView&>(view);
         return TfrxTextItem{rect, TextOf(memo), memo.Font, memo.HAlign, memo.VAlign, memo.WordWrap,
-                            memo.Frame, memo.Fill};
+                            memo.Frame, memo.Fill, memo.Gradient};
     }
     case TfrxViewKind::vkPicture: {
         const auto& picture = static_cast<const TfrxPictureView&>(view);
@@ -436,11 +465,59 @@ TfrxDrawItem TfrxReportEngine::ItemOf(const TfrxView& view)
     }
     case TfrxViewKind::vkBarcode:
         return BarcodeOf(static_cast<const TfrxBarcodeView&>(view), rect);
+    case TfrxViewKind::vkCheckBox:
+        return CheckBoxItem(static_cast<const TfrxCheckBoxView&>(view), rect);
+    case TfrxViewKind::vkRichText: {  // the box; RichTextItems adds the text
+        const auto& rich = static_cast<const TfrxRichTextView&>(view);
+        return TfrxTextItem{rect, QString(), rich.Font, TfrxHAlign::haLeft, TfrxVAlign::vaTop, false,
+                            rich.Frame, rich.Fill, {}};
+    }
     case TfrxViewKind::vkShape:
         break;
     }
     const auto& shape = static_cast<const TfrxShapeView&>(view);
-    return TfrxShapeItem{rect, shape.Shape, shape.Color, shape.LineWidth, shape.Fill};
+    return TfrxShapeItem{rect, shape.Shape, shape.Color, shape.LineWidth, shape.Fill, shape.Gradient};
+}
+
+TfrxTextItem TfrxReportEngine::CheckBoxItem(const TfrxCheckBoxView& box, const QRectF& rect)
+{
+    bool checked = false;
+    values_.clear();
+    try {
+        checked = !box.Expression.trimmed().isEmpty() && TfrxExpression::Evaluate(box.Expression, *this).ToBoolean();
+    } catch (const EExpressionError& error) {
+        Warn(QStringLiteral("%1: %2").arg(box.Name, error.Message()));
+    }
+    // The marks are the dingbats' check and cross, so that every output
+    // (pictures, PDF text, RTF, Excel cells) shows them as they are.
+    static const QString Marks[] = {QStringLiteral("\u2714"), QStringLiteral("\u2718"), QString()};
+    TfrxFont font;
+    font.Name = QStringLiteral("DejaVu Sans");
+    // The mark fills four fifths of the box's square.
+    font.Size = std::max(1.0, std::min(rect.width(), rect.height()) * 0.8 / 25.4 * 72);
+    font.Color = box.Color;
+    return {rect, Marks[int(checked ? box.CheckedStyle : box.UncheckedStyle)], font, TfrxHAlign::haCenter,
+            TfrxVAlign::vaCenter, false, box.Frame, QColor(), {}};
+}
+
+std::vector<TfrxTextItem> TfrxReportEngine::RichTextItems(const TfrxRichTextView& view)
+{
+    // First the box: its fill and frame under the text.
+    std::vector<TfrxTextItem> items{std::get<TfrxTextItem>(ItemOf(view))};
+    std::vector<TfrxRichText::TRun> runs;
+    try {
+        runs = TfrxRichText::Parse(view.Text, view.Font);
+        for (TfrxRichText::TRun& run : runs) {
+            values_.clear();
+            run.Text = TfrxExpression::Expand(run.Text, *this);
+        }
+    } catch (const EExpressionError& error) {
+        Warn(QStringLiteral("%1: %2").arg(view.Name, error.Message()));
+        runs = {{error.Message(), view.Font}};
+    }
+    for (TfrxTextItem& item : TfrxRichText::LayOut(runs, items.front().Rect))
+        items.push_back(std::move(item));
+    return items;
 }
 
 bool TfrxReportEngine::IsVisible(const TfrxView& view)
@@ -546,7 +623,7 @@ std::optional<TfrxValue> TfrxReportEngine::NamedValue(const QString& name)
         return double(totalPages_);
     const TfrxVariable* variable = report_.Variables.Find(name);
     if (!variable)
-        return std::nullopt;
+        return DialogValue(name);
     const auto known = values_.constFind(variable->Name);
     if (known != values_.constEnd())
         return *known;
@@ -559,6 +636,25 @@ std::optional<TfrxValue> TfrxReportEngine::NamedValue(const QString& name)
     }
     values_.insert(variable->Name, value);
     return value;
+}
+
+std::optional<TfrxValue> TfrxReportEngine::DialogValue(const QString& name) const
+{
+    for (const TfrxDialogPage& page : report_.DialogPages)
+        for (const TfrxDialogControl& control : page.Controls) {
+            if (control.Kind == TfrxDialogControlKind::dcLabel || control.Name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            switch (control.Kind) {
+            case TfrxDialogControlKind::dcCheckBox:
+                return control.Value == u"1";
+            case TfrxDialogControlKind::dcDateEdit:
+                return TfrxValue::FromVariant(control.Value.isEmpty() ? QDate::currentDate()
+                                                                      : QDate::fromString(control.Value, Qt::ISODate));
+            default:
+                return control.Value;
+            }
+        }
+    return std::nullopt;
 }
 
 TfrxValue TfrxReportEngine::AggregateValue(const TfrxAggregateCall& call)

@@ -75,8 +75,13 @@ private:
     // The band chain at `top`, however much room there is; its height.
     double Place(const TfrxBand& band, double top, const TfrxAggregateScope& scope);
     TfrxLaidOutBand LayOut(const TfrxBand& band);
+    // The band's record in the page's outline, where it prints now.
+    void AddOutlineEntry(const TfrxBand& band);
     void AddItems(TfrxLaidOutBand&& band, double top);
     TfrxDrawItem ItemOf(const TfrxView& view);
+    TfrxTextItem CheckBoxItem(const TfrxCheckBoxView& box, const QRectF& rect);
+    // The box, then a text item for each piece of each run.
+    std::vector<TfrxTextItem> RichTextItems(const TfrxRichTextView& view);
     bool IsVisible(const TfrxView& view);
     QString TextOf(const TfrxMemoView& memo);
     TfrxDrawItem BarcodeOf(const TfrxBarcodeView& barcode, const QRectF& rect);
@@ -89,6 +94,8 @@ private:
 
     TfrxValue FieldValue(const QString& dataSet, const QString& field) override;
     std::optional<TfrxValue> NamedValue(const QString& name) override;
+    // The value of a dialog page's control, as the user left it.
+    std::optional<TfrxValue> DialogValue(const QString& name) const;
     TfrxValue AggregateValue(const TfrxAggregateCall& call) override;
     const TfrxFunction* AddedFunction(const QString& name) const override;
 

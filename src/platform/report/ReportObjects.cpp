@@ -12,7 +12,7 @@ TfrxBand::TfrxBand(const TfrxBand& other)
     : Kind(other.Kind), Name(other.Name), Height(other.Height), DataSetName(other.DataSetName),
       StartNewPage(other.StartNewPage), Condition(other.Condition), KeepTogether(other.KeepTogether),
       ReprintOnNewPage(other.ReprintOnNewPage), Child(other.Child), PrintOnFirstPage(other.PrintOnFirstPage),
-      PrintOnLastPage(other.PrintOnLastPage), Foreign(other.Foreign)
+      PrintOnLastPage(other.PrintOnLastPage), OutlineText(other.OutlineText), Foreign(other.Foreign)
 {
     Objects.reserve(other.Objects.size());
     for (const auto& object : other.Objects)
@@ -33,6 +33,7 @@ bool TfrxBand::operator==(const TfrxBand& other) const
            && KeepTogether == other.KeepTogether && ReprintOnNewPage == other.ReprintOnNewPage && Child == other.Child
            && PrintOnFirstPage == other.PrintOnFirstPage && PrintOnLastPage == other.PrintOnLastPage
            && Foreign == other.Foreign
+           && OutlineText == other.OutlineText
            && std::equal(Objects.begin(), Objects.end(), other.Objects.begin(), other.Objects.end(),
                          [](const auto& a, const auto& b) { return a->Equals(*b); });
 }

@@ -38,7 +38,20 @@ struct TfrxFrame {
     bool operator==(const TfrxFrame&) const = default;
 };
 
-enum class TfrxViewKind { vkMemo, vkPicture, vkLine, vkShape, vkBarcode };
+// A fill that runs from the object's Fill colour to EndColor: left to right
+// (horizontal) or top to bottom (vertical). Without an end colour the fill
+// is plain.
+enum class TfrxGradientDirection { gdVertical, gdHorizontal };
+
+struct TfrxGradient {
+    QColor EndColor;  // invalid: no gradient
+    TfrxGradientDirection Direction = TfrxGradientDirection::gdVertical;
+
+    bool Any() const { return EndColor.isValid(); }
+    bool operator==(const TfrxGradient&) const = default;
+};
+
+enum class TfrxViewKind { vkMemo, vkPicture, vkLine, vkShape, vkBarcode, vkCheckBox, vkRichText };
 
 class TfrxView {
 public:
@@ -93,11 +106,13 @@ public:
     TfrxFrame Frame;
     QColor Fill;  // invalid: transparent
     TfrxStretchMode StretchMode = TfrxStretchMode::smNone;
+    TfrxGradient Gradient;  // with Fill as its first colour
 
     bool SameOwn(const TfrxMemoView& o) const
     {
         return Text == o.Text && Font == o.Font && HAlign == o.HAlign && VAlign == o.VAlign
-               && WordWrap == o.WordWrap && Frame == o.Frame && Fill == o.Fill && StretchMode == o.StretchMode;
+               && WordWrap == o.WordWrap && Frame == o.Frame && Fill == o.Fill && StretchMode == o.StretchMode
+               && Gradient == o.Gradient;
     }
 };
 
@@ -138,10 +153,48 @@ public:
     QColor Color = Qt::black;
     double LineWidth = 0.2;  // mm
     QColor Fill;             // invalid: transparent
+    TfrxGradient Gradient;   // with Fill as its first colour
 
     bool SameOwn(const TfrxShapeView& o) const
     {
-        return Shape == o.Shape && Color == o.Color && LineWidth == o.LineWidth && Fill == o.Fill;
+        return Shape == o.Shape && Color == o.Color && LineWidth == o.LineWidth && Fill == o.Fill
+               && Gradient == o.Gradient;
+    }
+};
+
+// The marks of a check box.
+enum class TfrxCheckStyle { csCheck, csCross, csNone };
+
+// A box checked where a Boolean expression is true: a check mark (or a
+// cross), or when false a cross (or nothing), in the object's square.
+class TfrxCheckBoxView : public TfrxViewOf<TfrxCheckBoxView, TfrxViewKind::vkCheckBox> {
+public:
+    QString Expression;
+    TfrxCheckStyle CheckedStyle = TfrxCheckStyle::csCheck;
+    TfrxCheckStyle UncheckedStyle = TfrxCheckStyle::csNone;
+    QColor Color = Qt::black;  // of the mark
+    TfrxFrame Frame;
+
+    bool SameOwn(const TfrxCheckBoxView& o) const
+    {
+        return Expression == o.Expression && CheckedStyle == o.CheckedStyle && UncheckedStyle == o.UncheckedStyle
+               && Color == o.Color && Frame == o.Frame;
+    }
+};
+
+// Text in runs of their own font (bold, italic, underline, colour, size),
+// written in a small markup with [expressions] inside (RichText.h). It
+// keeps its designed height.
+class TfrxRichTextView : public TfrxViewOf<TfrxRichTextView, TfrxViewKind::vkRichText> {
+public:
+    QString Text;
+    TfrxFont Font;  // where no tag says otherwise
+    TfrxFrame Frame;
+    QColor Fill;    // invalid: transparent
+
+    bool SameOwn(const TfrxRichTextView& o) const
+    {
+        return Text == o.Text && Font == o.Font && Frame == o.Frame && Fill == o.Fill;
     }
 };
 
@@ -196,6 +249,9 @@ public:
     bool PrintOnFirstPage = true;   // page header and footer
     bool PrintOnLastPage = true;
     TfrxForeign Foreign;
+    // Master data and group header: an expression, the text under which each
+    // record or group is listed in the preview's outline. Empty: not listed.
+    QString OutlineText;
 };
 
 enum class TfrxOrientation { poPortrait, poLandscape };
@@ -264,11 +320,39 @@ private:
     std::vector<TfrxVariable> items_;
 };
 
+// A control of a dialog page. Value: an edit's or combo box's text, a date
+// edit's date (yyyy-mm-dd; empty: the day it is shown), a check box's state
+// ("1" checked). Items: a combo box's choices, one a line.
+enum class TfrxDialogControlKind { dcLabel, dcEdit, dcDateEdit, dcComboBox, dcCheckBox };
+
+struct TfrxDialogControl {
+    TfrxDialogControlKind Kind = TfrxDialogControlKind::dcLabel;
+    QString Name;     // what expressions call its value
+    QString Caption;  // the label shown with it
+    QString Value;
+    QString Items;
+    TfrxForeign Foreign;
+
+    bool operator==(const TfrxDialogControl&) const = default;
+};
+
+// A form the user fills in before the report is prepared; its controls'
+// values are named in expressions as variables are.
+struct TfrxDialogPage {
+    QString Name;
+    QString Caption;
+    std::vector<TfrxDialogControl> Controls;
+    TfrxForeign Foreign;
+
+    bool operator==(const TfrxDialogPage&) const = default;
+};
+
 // What a template file holds.
 struct TfrxTemplate {
     TfrxReportOptions ReportOptions;
     TfrxVariables Variables;
     std::vector<TfrxReportPage> Pages;
+    std::vector<TfrxDialogPage> DialogPages;
     TfrxForeign Foreign;  // of the root element
 
     bool operator==(const TfrxTemplate&) const = default;

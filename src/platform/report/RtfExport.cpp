@@ -93,12 +93,18 @@ public:
         return Set("lineColor", Bgr(color)).Set("lineWidth", Emu(width));
     }
     TShape& NoStroke() { return Set("fLine", 0); }
-    // An invalid colour leaves the shape transparent.
-    TShape& Fill(const QColor& color)
+    // An invalid colour leaves the shape transparent; a gradient runs from it.
+    TShape& Fill(const QColor& color, const TfrxGradient& gradient = {})
     {
         if (!color.isValid())
             return Set("fFilled", 0);
-        return Set("fFilled", 1).Set("fillColor", Bgr(color));
+        Set("fFilled", 1).Set("fillColor", Bgr(color));
+        if (!gradient.Any())
+            return *this;
+        // A linear shade from fillColor to fillBackColor; its angle in 16.16 fixed-point degrees.
+        const qint64 angle = gradient.Direction == TfrxGradientDirection::gdHorizontal ? -90 : 0;
+        return Set("fillType", 7).Set("fillBackColor", Bgr(gradient.EndColor)).Set("fillAngle", angle * 65536)
+            .Set("fillFocus", 100);
     }
     // A text box's content, with its distances (mm) from the box's edges.
     TShape& Text(const QByteArray& rtf, double left = 0, double top = 0, double right = 0)
@@ -212,7 +218,7 @@ public:
         paragraph += ' ' + RtfText(item.Text) + "\\par";
         // The fill of its own: a text box may be wider than the text's place.
         if (item.Fill.isValid())
-            Add(TShape(TShapeType::Rectangle, item.Rect).Fill(item.Fill).NoStroke());
+            Add(TShape(TShapeType::Rectangle, item.Rect).Fill(item.Fill, item.Gradient).NoStroke());
         const TTextLayout layout(item);
         const double padding = TfrxPagePainter::TextPadding;
         Add(TShape(TShapeType::TextBox, layout.Box())
@@ -250,7 +256,7 @@ public:
     {
         switch (item.Shape) {
         case TfrxShapeKind::skRectangle:
-            Add(TShape(TShapeType::Rectangle, item.Rect).Stroke(item.Color, item.Width).Fill(item.Fill));
+            Add(TShape(TShapeType::Rectangle, item.Rect).Stroke(item.Color, item.Width).Fill(item.Fill, item.Gradient));
             break;
         case TfrxShapeKind::skRoundRectangle: {
             // The painter's corners have a 2 mm radius; RTF gives it in 1/21600 of the shorter side.
@@ -259,11 +265,11 @@ public:
             Add(TShape(TShapeType::RoundRectangle, item.Rect)
                     .Set("adjustValue", adjust)
                     .Stroke(item.Color, item.Width)
-                    .Fill(item.Fill));
+                    .Fill(item.Fill, item.Gradient));
             break;
         }
         case TfrxShapeKind::skEllipse:
-            Add(TShape(TShapeType::Ellipse, item.Rect).Stroke(item.Color, item.Width).Fill(item.Fill));
+            Add(TShape(TShapeType::Ellipse, item.Rect).Stroke(item.Color, item.Width).Fill(item.Fill, item.Gradient));
             break;
         }
     }

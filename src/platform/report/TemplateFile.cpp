@@ -4,6 +4,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -38,6 +39,17 @@ const TNames<TfrxBandKind> BandNames{{"ReportTitle", TfrxBandKind::bkReportTitle
 const TNames<TfrxStretchMode> StretchNames{{"None", TfrxStretchMode::smNone},
                                            {"Grow", TfrxStretchMode::smGrow},
                                            {"MaxHeight", TfrxStretchMode::smMaxHeight}};
+
+const TNames<TfrxGradientDirection> GradientNames{{"Vertical", TfrxGradientDirection::gdVertical},
+                                                 {"Horizontal", TfrxGradientDirection::gdHorizontal}};
+const TNames<TfrxCheckStyle> CheckStyleNames{
+    {"Check", TfrxCheckStyle::csCheck}, {"Cross", TfrxCheckStyle::csCross}, {"None", TfrxCheckStyle::csNone}};
+
+const TNames<TfrxDialogControlKind> DialogControlNames{{"Label", TfrxDialogControlKind::dcLabel},
+                                                      {"Edit", TfrxDialogControlKind::dcEdit},
+                                                      {"DateEdit", TfrxDialogControlKind::dcDateEdit},
+                                                      {"ComboBox", TfrxDialogControlKind::dcComboBox},
+                                                      {"CheckBox", TfrxDialogControlKind::dcCheckBox}};
 
 const QString RootElement = QStringLiteral("TfrxReport");
 const QString FormatVersion = QStringLiteral("1");
@@ -268,22 +280,36 @@ void DescribeFrame(Io& io, F& f)
     io.Field("FrameWidth", f.Width, 0.2);
 }
 
+template <typename Io, typename F>
+void DescribeFont(Io& io, F& font)
+{
+    io.Field("FontName", font.Name, QStringLiteral("Arial"));
+    io.Field("FontSize", font.Size, 10.0);
+    io.Flags("FontStyle", {{"Bold", &font.Bold}, {"Italic", &font.Italic}, {"Underline", &font.Underline}});
+    io.Field("FontColor", font.Color, QColor(Qt::black));
+}
+
+template <typename Io, typename G>
+void DescribeGradient(Io& io, G& g)
+{
+    io.Field("GradientEndColor", g.EndColor);
+    io.Field("GradientDirection", g.Direction, TfrxGradientDirection::gdVertical, GradientNames);
+}
+
 template <typename Io, typename V>
 void Describe(Io& io, V& v)
     requires std::is_same_v<std::remove_const_t<V>, TfrxMemoView>
 {
     DescribeBase(io, v);
     io.Field("Text", v.Text);
-    io.Field("FontName", v.Font.Name, QStringLiteral("Arial"));
-    io.Field("FontSize", v.Font.Size, 10.0);
-    io.Flags("FontStyle", {{"Bold", &v.Font.Bold}, {"Italic", &v.Font.Italic}, {"Underline", &v.Font.Underline}});
-    io.Field("FontColor", v.Font.Color, QColor(Qt::black));
+    DescribeFont(io, v.Font);
     io.Field("HAlign", v.HAlign, TfrxHAlign::haLeft, HAlignNames);
     io.Field("VAlign", v.VAlign, TfrxVAlign::vaTop, VAlignNames);
     io.Field("WordWrap", v.WordWrap, true);
     DescribeFrame(io, v.Frame);
     io.Field("Fill", v.Fill);
     io.Field("StretchMode", v.StretchMode, TfrxStretchMode::smNone, StretchNames);
+    DescribeGradient(io, v.Gradient);
 }
 
 template <typename Io, typename V>
@@ -318,6 +344,46 @@ void Describe(Io& io, V& v)
     io.Field("Color", v.Color, QColor(Qt::black));
     io.Field("LineWidth", v.LineWidth, 0.2);
     io.Field("Fill", v.Fill);
+    DescribeGradient(io, v.Gradient);
+}
+
+template <typename Io, typename V>
+void Describe(Io& io, V& v)
+    requires std::is_same_v<std::remove_const_t<V>, TfrxCheckBoxView>
+{
+    DescribeBase(io, v);
+    io.Field("Expression", v.Expression);
+    io.Field("CheckedStyle", v.CheckedStyle, TfrxCheckStyle::csCheck, CheckStyleNames);
+    io.Field("UncheckedStyle", v.UncheckedStyle, TfrxCheckStyle::csNone, CheckStyleNames);
+    io.Field("Color", v.Color, QColor(Qt::black));
+    DescribeFrame(io, v.Frame);
+}
+
+template <typename Io, typename C>
+void DescribeDialogControl(Io& io, C& control)
+{
+    io.Field("Name", control.Name);
+    io.Field("Caption", control.Caption);
+    io.Field("Value", control.Value);
+    io.Field("Items", control.Items);
+}
+
+template <typename Io, typename P>
+void DescribeDialogPage(Io& io, P& page)
+{
+    io.Field("Name", page.Name);
+    io.Field("Caption", page.Caption);
+}
+
+template <typename Io, typename V>
+void Describe(Io& io, V& v)
+    requires std::is_same_v<std::remove_const_t<V>, TfrxRichTextView>
+{
+    DescribeBase(io, v);
+    io.Field("Text", v.Text);
+    DescribeFont(io, v.Font);
+    DescribeFrame(io, v.Frame);
+    io.Field("Fill", v.Fill);
 }
 
 template <typename Io, typename V>
@@ -345,6 +411,7 @@ void DescribeBand(Io& io, B& band)
     io.Field("Child", band.Child);
     io.Field("PrintOnFirstPage", band.PrintOnFirstPage, true);
     io.Field("PrintOnLastPage", band.PrintOnLastPage, true);
+    io.Field("OutlineText", band.OutlineText);
 }
 
 template <typename Io, typename P>
@@ -384,6 +451,9 @@ const QString ShapeElement = QStringLiteral("Shape");
 const QString BarcodeElement = QStringLiteral("Barcode");
 // The root of a fragment of objects (the designer's clipboard).
 const QString ObjectsElement = QStringLiteral("Objects");
+const QString CheckBoxElement = QStringLiteral("CheckBox");
+const QString RichTextElement = QStringLiteral("RichText");
+const QString DialogPageElement = QStringLiteral("DialogPage");
 
 class TReader {
 public:
@@ -412,6 +482,8 @@ public:
                 ReadVariables(report.Variables);
             else if (xml_.name() == u"Page")
                 report.Pages.push_back(ReadPage());
+            else if (xml_.name() == DialogPageElement)
+                report.DialogPages.push_back(ReadDialogPage());
             else {
                 KeepUnknown(report.Foreign, known);
                 continue;
@@ -446,6 +518,26 @@ private:
             ReadLeaf(variable.Foreign, [&](auto& io) { DescribeVariable(io, variable); });
             variables.AddItem(std::move(variable));
         }
+    }
+
+    TfrxDialogPage ReadDialogPage()
+    {
+        TfrxDialogPage page;
+        TAttributeReader io(xml_, warnings_, &page.Foreign);
+        DescribeDialogPage(io, page);
+        io.Finish();
+        while (xml_.readNextStartElement()) {
+            const auto kind = std::find_if(DialogControlNames.begin(), DialogControlNames.end(),
+                                           [&](const auto& name) { return xml_.name() == QLatin1StringView(name.first); });
+            if (kind == DialogControlNames.end()) {
+                KeepUnknown(page.Foreign, int(page.Controls.size()));
+                continue;
+            }
+            TfrxDialogControl& control = page.Controls.emplace_back();
+            control.Kind = kind->second;
+            ReadLeaf(control.Foreign, [&](auto& leaf) { DescribeDialogControl(leaf, control); });
+        }
+        return page;
     }
 
     TfrxReportPage ReadPage()
@@ -490,6 +582,10 @@ private:
             objects.push_back(ReadView<TfrxShapeView>());
         else if (xml_.name() == BarcodeElement)
             objects.push_back(ReadView<TfrxBarcodeView>());
+        else if (xml_.name() == CheckBoxElement)
+            objects.push_back(ReadView<TfrxCheckBoxView>());
+        else if (xml_.name() == RichTextElement)
+            objects.push_back(ReadView<TfrxRichTextView>());
         else
             return false;
         return true;
@@ -589,6 +685,10 @@ public:
         for (const TfrxReportPage& page : report.Pages) {
             foreign.Before(known++);
             WritePage(page);
+        }
+        for (const TfrxDialogPage& page : report.DialogPages) {
+            foreign.Before(known++);
+            WriteDialogPage(page);
         }
         foreign.Finish();
         xml_.writeEndElement();
@@ -701,6 +801,17 @@ private:
                });
     }
 
+    void WriteDialogPage(const TfrxDialogPage& page)
+    {
+        Parent(DialogPageElement, page.Foreign, [&](auto& io) { DescribeDialogPage(io, page); }, page.Controls,
+               [&](const TfrxDialogControl& control) {
+                   const auto name = std::find_if(DialogControlNames.begin(), DialogControlNames.end(),
+                                                  [&](const auto& known) { return known.second == control.Kind; });
+                   Leaf(QString::fromLatin1(name->first), control.Foreign,
+                        [&](auto& leaf) { DescribeDialogControl(leaf, control); });
+               });
+    }
+
     void WritePage(const TfrxReportPage& page)
     {
         Parent(QStringLiteral("Page"), page.Foreign, [&](auto& io) { DescribePage(io, page); }, page.Bands,
@@ -729,6 +840,10 @@ private:
             return WriteViewAs<TfrxShapeView>(ShapeElement, view);
         case TfrxViewKind::vkBarcode:
             return WriteViewAs<TfrxBarcodeView>(BarcodeElement, view);
+        case TfrxViewKind::vkCheckBox:
+            return WriteViewAs<TfrxCheckBoxView>(CheckBoxElement, view);
+        case TfrxViewKind::vkRichText:
+            return WriteViewAs<TfrxRichTextView>(RichTextElement, view);
         }
     }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QFormLayout;
+
+// What the report's own forms (page setup, dialog pages) share.
+
+// Adds the form's Turkish OK ("Tamam") and Cancel ("Vazgeç") buttons as
+// its last row, wired to accept and reject it.
+void AddOkCancel(QDialog& dialog, QFormLayout& layout);
+
+// Runs the form: through `hook` when one is set (its result then says
+// whether it was accepted), else modally; true when accepted.
+template <typename TForm>
+bool ExecuteForm(const std::function<void(TForm&)>& hook, TForm& form)
+{
+    if (hook) {
+        hook(form);
+        return form.result() == QDialog::Accepted;
+    }
+    return form.exec() == QDialog::Accepted;
+}
