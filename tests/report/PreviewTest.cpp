@@ -633,9 +633,11 @@ TEST_F(Preview, AnEmptyReportShowsNoPageAndOffersNothingToPrint)
     const TfrxPreviewHookScope hook([](TfrxPreviewForm& preview) {
         EXPECT_EQ(preview.PageCount(), 0);
         EXPECT_EQ(preview.StatusText(), QStringLiteral("Raporda gösterilecek sayfa yok."));
-        for (QAction* action : preview.findChildren<QAction*>())
-            if (action->text() == QStringLiteral("Yazdır") || action->text() == QStringLiteral("Sonraki sayfa"))
+        for (QAction* action : preview.findChildren<QAction*>()) {
+            if (action->text() == QStringLiteral("Yazdır") || action->text() == QStringLiteral("Sonraki sayfa")) {
                 EXPECT_FALSE(action->isEnabled());
+            }
+        }
         preview.Next();
         preview.Print();
         EXPECT_FALSE(preview.Find(QStringLiteral("a")));
