@@ -569,12 +569,14 @@ TEST_F(Preview, TheDialogPageAsksFirstAndItsValuesPrint)
     using K = TfrxDialogControlKind;
     report.Template().DialogPages.push_back(
         {QStringLiteral("Sorular"), QStringLiteral("Belge bilgileri"),
-         {{K::dcLabel, {}, QStringLiteral("Belge tarihi?"), {}, {}},
-          {K::dcDateEdit, QStringLiteral("BelgeTarihi"), QStringLiteral("Belge tarihi"), QStringLiteral("2026-01-02"), {}},
-          {K::dcEdit, QStringLiteral("Okul"), QStringLiteral("Okul adı"), QStringLiteral("Okul"), {}},
+         {{K::dcLabel, {}, QStringLiteral("Belge tarihi?"), {}, {}, {}},
+          {K::dcDateEdit, QStringLiteral("BelgeTarihi"), QStringLiteral("Belge tarihi"), QStringLiteral("2026-01-02"), {},
+           {}},
+          {K::dcEdit, QStringLiteral("Okul"), QStringLiteral("Okul adı"), QStringLiteral("Okul"), {}, {}},
           {K::dcComboBox, QStringLiteral("Donem"), QStringLiteral("Dönem"), QStringLiteral("Güz"),
-           QStringLiteral("Güz\nBahar\nYaz")},
-          {K::dcCheckBox, QStringLiteral("YalnizResimliler"), QStringLiteral("Yalnız resimliler"), {}, {}}}});
+           QStringLiteral("Güz\nBahar\nYaz"), {}},
+          {K::dcCheckBox, QStringLiteral("YalnizResimliler"), QStringLiteral("Yalnız resimliler"), {}, {}, {}}},
+         {}});
 
     QStringList printed;
     int previews = 0;
