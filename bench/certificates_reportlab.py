@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """The peer of bench_report: the certificates of a database folder written
 to PDF with ReportLab, from the same template, data and photos (passed
-through as JPEG), texts in embedded subsets of the same fonts.
+through as JPEG), texts in embedded subsets of the same fonts, and the QR
+verification code of each certificate drawn as vectors (its text as long as
+the program's: the same fields and a signature's length of characters; the
+signing itself, a few microseconds in the program, is left out).
 
 Usage: certificates_reportlab.py TEMPLATE.fr3 DATABASE.sqlite OUT.pdf
 """
@@ -13,6 +16,9 @@ import xml.etree.ElementTree as ET
 from io import BytesIO
 
 from reportlab import rl_config
+from reportlab.graphics import renderPDF
+from reportlab.graphics.barcode.qr import QrCodeWidget
+from reportlab.graphics.shapes import Drawing
 rl_config.useA85 = 0  # photos as their own bytes, not ASCII85 text
 from reportlab.lib.colors import HexColor
 from reportlab.lib.units import mm
@@ -29,6 +35,26 @@ for name in FAMILIES.values():
 
 FIELD = re.compile(r'^(Table[12])\."([^"]+)"$')
 CALL = re.compile(r'^(\w+)\((.*)\)$')
+
+
+def verification_text(student):
+    """The program's verification code for the student, with a placeholder of
+    the signature's length (86 characters) in place of the signature."""
+    name = f'{student["Adi"] or ""} {(student["Soyadi"] or "").upper()}'
+    number = str(student["KimlikNo"] or "")[-4:]
+    fields = ["PV1", str(student["BelgeNo"] or ""), student["BelgeSeriNo"] or "", date_text(student["BelgeTarihi"]),
+              name, number, student["OkulunAdi"] or ""]
+    return "|".join(fields) + "|" + "A" * 86
+
+
+def draw_qr(page, text, left, bottom, width, height):
+    """A QR code of level M filling the square centred in the box."""
+    widget = QrCodeWidget(text, barLevel="M")
+    x0, y0, x1, y1 = widget.getBounds()
+    side = min(width, height)
+    drawing = Drawing(side, side, transform=[side / (x1 - x0), 0, 0, side / (y1 - y0), 0, 0])
+    drawing.add(widget)
+    renderPDF.draw(drawing, page, left + (width - side) / 2, bottom + (height - side) / 2)
 
 
 def date_text(value):
@@ -145,6 +171,8 @@ def main(template_file, database_file, out):
                 page.setStrokeColor(color)
                 page.setLineWidth(float(item.get("LineWidth", 0.2)) * mm)
                 page.line(left, page_size[1] - top, left + width, page_size[1] - top - height)
+            elif item.tag == "Barcode":
+                draw_qr(page, verification_text(student), left, page_size[1] - top - height, width, height)
             elif item.tag == "Picture" and parameters["BelgeResimli"]:
                 photo = database.execute("SELECT Resim FROM OgrenciResimleri WHERE KayitNo = ?",
                                          (student["KayitNo"],)).fetchone()
