@@ -3,7 +3,9 @@
 #   check-package.sh <part> <build dir> <check dir>
 # "build" makes the package into <check dir> and unpacks it into
 # <check dir>/root; the other parts look at that package.
-set -euo pipefail
+set -Eeuo pipefail
+# A command that stops a check says where, so that a failure never goes by silently.
+trap 'echo "FAIL: \"$BASH_COMMAND\" ended with status $? (line $LINENO)" >&2' ERR
 part=$1
 build=$2
 check=$3
@@ -175,8 +177,12 @@ check_start() {
   done
   [[ -n $window ]] || { cat "$work/program.log"; fail "the program's window did not appear"; }
   sleep 1
-  import -window root "$check/screenshot.png"
-  echo "screenshot: $check/screenshot.png"
+  # The screenshot is for a person to look at, not a check.
+  if import -window root "$check/screenshot.png"; then
+    echo "screenshot: $check/screenshot.png"
+  else
+    echo "no screenshot: import could not read the screen"
+  fi
   xprop -id "$window" WM_CLASS _NET_WM_NAME
 
   local data=$user_home/.local/share/Parvolenkista
