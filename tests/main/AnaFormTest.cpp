@@ -58,6 +58,25 @@
 
 namespace {
 
+// Presses "Kaydet" in the connection settings dialog once it shows.
+void SaveSettingsWhenShown(QObject* owner)
+{
+    auto* settingsOpened = new QTimer(owner);
+    QObject::connect(settingsOpened, &QTimer::timeout, owner, [settingsOpened] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()
+                && dialog->windowTitle().startsWith(QStringLiteral("Veritabanı Ayarı"))) {
+                settingsOpened->stop();
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (button->text() == QStringLiteral("Kaydet"))
+                        button->click();
+                }
+            }
+        }
+    });
+    settingsOpened->start(5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MainWindow, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return std::string(info.param); });
 
@@ -376,20 +395,7 @@ TEST_P(MainWindow, CancelRepairDeleteAndSettings)
     EXPECT_TRUE(form->QueryOgrenciler->Active()) << "reopened after the repair";
 
     // The settings dialog confirmed while data is open: closed, applied, the same folder opened again.
-    auto* settingsOpened = new QTimer(form.get());
-    QObject::connect(settingsOpened, &QTimer::timeout, form.get(), [&, settingsOpened] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()
-                && dialog->windowTitle().startsWith(QStringLiteral("Veritabanı Ayarı"))) {
-                settingsOpened->stop();
-                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-                    if (button->text() == QStringLiteral("Kaydet"))
-                        button->click();
-                }
-            }
-        }
-    });
-    settingsOpened->start(5);
+    SaveSettingsWhenShown(form.get());
     form->BtnDbSettingsClick();
     EXPECT_TRUE(form->QueryOgrenciler->Active());
     EXPECT_EQ(module->DBDataDir->Database, TEdbModule::CatalogName("2024"));
@@ -1459,20 +1465,7 @@ TEST_P(MainWindow, CommandsSayWhatTheyDidWhereTheWindowDoesNotShowIt)
     QTest::mouseClick(form->BtnPassword, Qt::LeftButton);
     EXPECT_EQ(said(), QString()) << "a cancelled dialog did nothing";
 
-    auto* settingsOpened = new QTimer(form.get());
-    QObject::connect(settingsOpened, &QTimer::timeout, form.get(), [&, settingsOpened] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()
-                && dialog->windowTitle().startsWith(QStringLiteral("Veritabanı Ayarı"))) {
-                settingsOpened->stop();
-                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-                    if (button->text() == QStringLiteral("Kaydet"))
-                        button->click();
-                }
-            }
-        }
-    });
-    settingsOpened->start(5);
+    SaveSettingsWhenShown(form.get());
     QTest::mouseClick(form->BtnDbSettings, Qt::LeftButton);
     EXPECT_EQ(said(), QStringLiteral("Veritabanı ayarları kaydedildi."));
 
