@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "OpenedFiles.h"
+#include "QueuedAnswers.h"
 #include "ServerQuery.h"
 #include "TestServer.h"
 #include "TestSupport.h"
@@ -366,15 +367,9 @@ TEST_P(MainWindow, StudentValuesAreReadableAndGrowWithTheWindow)
 
 TEST_P(MainWindow, CancelRepairDeleteAndSettings)
 {
-    std::vector<TMessageDlgRequest> asked;
-    std::deque<TModalResult> answers;
-    const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
-        asked.push_back(request);
-        const TModalResult answer = answers.empty() ? TModalResult::mrNone : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    });
+    TQueuedAnswers dialogs;
+    auto& asked = dialogs.Asked;
+    auto& answers = dialogs.Answers;
 
     // "Vazgeç" in the selector changes nothing.
     const QString caption = form->windowTitle();
@@ -560,12 +555,7 @@ TEST_P(MainWindow, StudentRecordsNumberCopyShowAndList)
     form->QueryKisiLister->Close();
 
     // Delete: "Hayır" keeps the record, "Evet" removes it.
-    std::deque<TModalResult> answers{TModalResult::mrNo, TModalResult::mrYes};
-    const TMessageDlgHookScope messages([&](const TMessageDlgRequest&) {
-        const TModalResult answer = answers.front();
-        answers.pop_front();
-        return answer;
-    });
+    const TQueuedAnswers dialogs({TModalResult::mrNo, TModalResult::mrYes});
     EXPECT_THROW(students.Delete(), EAbort);
     EXPECT_EQ(students.RecordCount(), 3);
     students.Delete();
@@ -611,13 +601,7 @@ TEST_P(MainWindow, PhotosGoOutAndComeBackByIdentityNumber)
     EXPECT_EQ(photos.FieldByName("Resim").AsBytes(), jpeg);
     EXPECT_EQ(photos.FieldByName("KayitNo").AsInteger(), students.FieldByName("KayitNo").AsInteger());
 
-    std::deque<TModalResult> answers{TModalResult::mrYes};
-    const TMessageDlgHookScope messages([&](const TMessageDlgRequest&) {
-        const TModalResult answer = answers.empty() ? TModalResult::mrNo : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    });
+    const TQueuedAnswers dialogs({TModalResult::mrYes}, TModalResult::mrNo);
     form->ExportPhotos();
     EXPECT_EQ(TestFolder::ReadFile(dataFolder + "12345678.jpg"), jpeg);
     EXPECT_EQ(TestFolder::ReadFile(dataFolder + "33333333.bmp"), bitmap);
@@ -1324,15 +1308,9 @@ TEST_P(MainWindow, ATypedIdentityNumberThatFailsItsCheckIsStoredOnlyWhenTheClerk
 {
     Open("2024");
     TEDBQuery& students = *form->QueryOgrenciler;
-    std::vector<TMessageDlgRequest> asked;
-    std::deque<TModalResult> answers;
-    const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
-        asked.push_back(request);
-        const TModalResult answer = answers.empty() ? TModalResult::mrNone : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    });
+    TQueuedAnswers dialogs;
+    auto& asked = dialogs.Asked;
+    auto& answers = dialogs.Answers;
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     const auto storedNumbers = [&] {
@@ -1423,13 +1401,8 @@ TEST_P(MainWindow, CommandsSayWhatTheyDidWhereTheWindowDoesNotShowIt)
 {
     Open("2024");
     AddStudent({{"KimlikNo", 12345678950LL}, {"Adi", "Ali"}});
-    std::deque<TModalResult> answers;
-    const TMessageDlgHookScope messages([&](const TMessageDlgRequest&) {
-        const TModalResult answer = answers.empty() ? TModalResult::mrNone : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    });
+    TQueuedAnswers dialogs;
+    auto& answers = dialogs.Answers;
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     const auto said = [&] { return form->statusBar()->currentMessage(); };
