@@ -3,7 +3,7 @@
 // its release (one undo step). The peer of opening is the file reader alone.
 #include "BenchSupport.h"
 
-#include "platform/report/DesignDocument.h"
+#include "platform/report/designer/DesignDocument.h"
 #include "platform/report/TemplateFile.h"
 
 #include <QFile>

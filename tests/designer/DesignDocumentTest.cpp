@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/report/DesignDocument.h"
+#include "platform/report/designer/DesignDocument.h"
 #include "platform/report/TemplateFile.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportObjects.h"
+#include "platform/report/ReportObjects.h"
 
 #include "platform/text/Exception.h"
 

@@ -1,7 +1,7 @@
 #include "DesignDocument.h"
 
-#include "TemplateFile.h"
-#include "TemplateFiles.h"
+#include "platform/report/TemplateFile.h"
+#include "platform/report/TemplateFiles.h"
 
 #include "platform/text/BoundedFile.h"
 

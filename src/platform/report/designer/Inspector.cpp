@@ -1,0 +1,3 @@
+#include "Inspector.h"
+
+TfrxInspector::TfrxInspector(TfrxDesignDocument& document, QWidget* parent) : QWidget(parent), document_(document) {}
