@@ -15,6 +15,7 @@
 #include "platform/engine/SqlLexer.h"
 #include "platform/report/PageSink.h"
 #include "platform/report/Report.h"
+#include "platform/report/designer/Designer.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -60,6 +61,12 @@ const TDialogFilter JpegFilter{QStringLiteral("JPEG Dosyası"), QStringLiteral("
                                QStringLiteral("JPEG Dosyaları (*.jpg)|*.jpg"), 1, ReportExportKind};
 
 // A refused template: stamped by another program, or by a newer version of this one.
+// What the designer stamps new and saved templates with, as printing expects.
+TfrxReportStamp ProgramStamp()
+{
+    return {fGeneller::ReportAuthor, static_cast<int>(fGeneller::PrgVerInt)};
+}
+
 bool Refused(const QString& author, int tag)
 {
     return !fGeneller::AllReports && !author.isEmpty() && tag != 0
@@ -105,6 +112,9 @@ QString TAnaForm::ChosenTemplateFile() const
     const QString file = fGeneller::PrgDataDir + name;
     if (name.contains(u'/') || name.contains(u'\\') || QFileInfo(file).isDir())
         throw Exception(QStringLiteral("\"%1\" bir çıktı formu adı değil.\rÇıktı formları \"%2\" klasöründeki dosyalardır.").arg(name, folder));
+    // A new name typed without its extension names a template of the list, not a file beside it.
+    if (QFileInfo(name).suffix().isEmpty() && !QFileInfo::exists(file))
+        return file + QStringLiteral(".fr3");
     return file;
 }
 
@@ -201,6 +211,28 @@ void TAnaForm::BtnBelgeBasimiClick()
     LoadReport(file, {});
     frxReport1->ExportFolder = DateDir1->DataPath();
     frxReport1->ShowReport(this);
+}
+
+void TAnaForm::BtnBelgeDuzenleClick()
+{
+    const QString file = ChosenTemplateFile();
+    PrepareReportQuery();
+    LoadReport(file, {});
+    DesignReport(*frxReport1, ProgramStamp(), this);
+    // A template the designer created joins the list, chosen.
+    if (QFileInfo::exists(file)) {
+        const QString name = QFileInfo(file).fileName();
+        ComboFormListDropDown();
+        ComboFormList->setCurrentIndex(ComboFormList->findText(name));
+        ComboFormList->setEditText(name);
+    }
+}
+
+void TAnaForm::DesignFromPreview(QWidget* preview)
+{
+    DesignReport(*frxReport1, ProgramStamp(), preview);
+    // The preview prints what the designer saved, with the program's variables.
+    LoadReport(frxReport1->FileName(), {});
 }
 
 void TAnaForm::BtnBelgeOutJPGClick()

@@ -124,6 +124,7 @@ void TAnaForm::CreateComponents()
     frxDBDataset3 = new TfrxDBDataset(QStringLiteral("Table3"), QueryResim, this);
     for (TfrxDBDataset* dataSet : {frxDBDataset1, frxDBDataset2, frxDBDataset3})
         frxReport1->AddDataSet(dataSet);
+    frxReport1->OnDesign = [this](QWidget* preview) { DesignFromPreview(preview); };
 
     ConnectStudentRecords();
     ConnectPhotos();
@@ -135,6 +136,7 @@ void TAnaForm::CreateComponents()
     connect(BtnReportsRefresh, &QPushButton::clicked, this, &TAnaForm::BtnReportsRefreshClick);
     connect(BtnBelgeBasimi, &QPushButton::clicked, this, &TAnaForm::BtnBelgeBasimiClick);
     connect(BtnBelgeOutJPG, &QPushButton::clicked, this, &TAnaForm::BtnBelgeOutJPGClick);
+    connect(BtnBelgeDuzenle, &QPushButton::clicked, this, &TAnaForm::BtnBelgeDuzenleClick);
 }
 
 void TAnaForm::FormCreate()

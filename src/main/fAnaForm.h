@@ -106,6 +106,9 @@ public:
     void LoadReport(const QString& fileName, const QString& reportName);
     void BtnBelgeBasimiClick();
     void BtnBelgeOutJPGClick();
+    void BtnBelgeDuzenleClick();
+    // The preview's "Düzenle": the designer over the preview, then the template again.
+    void DesignFromPreview(QWidget* preview);
 
     void SetupQueries();
     void OpenQueries();

@@ -6,6 +6,7 @@
 #include "platform/data/EDBQuery.h"
 #include "platform/report/PreviewForm.h"
 #include "platform/report/Report.h"
+#include "platform/report/designer/Designer.h"
 
 #include <QStatusBar>
 #include <QFileDialog>
@@ -117,6 +118,76 @@ TEST_P(Reports, TemplateListKeepsTheChosenNameAndExplainsAMissingOne)
         const QString refused = printError();
         EXPECT_TRUE(refused.startsWith(QStringLiteral("\"%1\" bir çıktı formu adı değil.").arg(name))) << refused.toStdString();
     }
+}
+
+// The clerk types a new name and designs it: the designer opens an empty
+// report of that name (the list's extension added), Ctrl+S creates the
+// stamped template, which joins the list chosen; the queries end closed.
+TEST_P(Reports, DesigningANewNameCreatesTheStampedTemplate)
+{
+    ChooseCertificate();
+    TComboBox* list = form->ComboFormList;
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), "Diploma");
+    const QString file = fGeneller::PrgDataDir + "Diploma.fr3";
+    int opened = 0;
+    const TfrxDesignerHookScope designer([&](TfrxDesigner& window) {
+        ++opened;
+        EXPECT_EQ(window.Document().FileName(), file);
+        EXPECT_TRUE(window.Document().Page().Bands.empty());
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        window.close();
+    });
+    QTest::mouseClick(form->BtnBelgeDuzenle, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    TfrxReport saved;
+    saved.LoadFromFile(file);
+    ASSERT_EQ(saved.Pages().size(), 1u);
+    EXPECT_EQ(saved.ReportOptions().Author, "Parvolenkista");
+    EXPECT_EQ(saved.Pages().front().Tag, static_cast<int>(fGeneller::PrgVerInt));
+    EXPECT_EQ(list->currentText(), "Diploma.fr3");
+    EXPECT_NE(list->findText("Diploma.fr3"), -1);
+    EXPECT_FALSE(form->QueryOgrenci->Active());
+    EXPECT_FALSE(form->QueryResim->Active());
+}
+
+// A template another program stamped opens no designer; the preview's
+// "Düzenle" opens it on the template being printed.
+TEST_P(Reports, TheDesignerOpensOnlyOnAnAcceptedTemplate)
+{
+    ChooseCertificate();
+    QStringList designed;
+    const TfrxDesignerHookScope designer([&](TfrxDesigner& window) { designed << window.Document().FileName(); });
+    const TfrxPreviewHookScope preview([&](TfrxPreviewForm& shown) {
+        for (QAction* action : shown.findChildren<QAction*>())
+            if (action->text() == "Düzenle") {
+                ASSERT_TRUE(action->isEnabled());
+                action->trigger();
+            }
+    });
+    QTest::mouseClick(form->BtnBelgeBasimi, Qt::LeftButton);
+    EXPECT_EQ(designed, QStringList{fGeneller::PrgDataDir + "Sertifika.fr3"});
+    EXPECT_FALSE(form->QueryOgrenci->Active());
+
+    TfrxReport other;
+    other.Pages().emplace_back().Tag = 5;
+    other.ReportOptions().Author = "Başka Program";
+    other.SaveToFile(fGeneller::PrgDataDir + "Baska.fr3");
+    form->ComboFormList->setEditText("Baska.fr3");
+    QStringList shown;
+    const TMessageDlgHookScope messages([&](const TMessageDlgRequest& request) {
+        shown << request.Text;
+        return TModalResult::mrOk;
+    });
+    // The refusal ends the command silently (the program's error handler keeps quiet on EAbort).
+    EXPECT_THROW(form->BtnBelgeDuzenleClick(), EAbort);
+    EXPECT_EQ(shown, QStringList{"Uygun olmayan rapor dosyası\n"});
+    EXPECT_EQ(designed.size(), 1);
+    EXPECT_FALSE(form->QueryOgrenci->Active());
+    EXPECT_FALSE(form->QueryResim->Active());
 }
 
 TEST_P(Reports, SelectionFollowsTheListsPageFilters)

@@ -66,6 +66,8 @@ protected:
         report.Pages().push_back(page ? *page : SmallPage(10, true));
         report.AddDataSet(&table1);
         report.ExportFolder = exportFolder;
+        if (design_)
+            report.OnDesign = [&](QWidget* parent) { design_(report, parent); };
         bool shown = false;
         const TfrxPreviewHookScope hook([&](TfrxPreviewForm& preview) {
             shown = true;
@@ -120,6 +122,8 @@ protected:
         return page;
     }
 
+    // What the report's designer does when the preview's "Düzenle" opens it.
+    std::function<void(TfrxReport&, QWidget*)> design_;
     TestFolder folder_;
 };
 
@@ -527,7 +531,7 @@ TEST_F(Preview, TheZoomIsKeptForTheNextPreview)
     });
 }
 
-TEST_F(Preview, EveryCommandIsNamedAndShowsItsKeysEditWaitsForADesigner)
+TEST_F(Preview, EveryCommandIsNamedAndShowsItsKeysEditNeedsADesigner)
 {
     Show(2, [](TfrxPreviewForm& preview) {
         const QToolBar* toolBar = preview.findChild<QToolBar*>();
@@ -549,8 +553,24 @@ TEST_F(Preview, EveryCommandIsNamedAndShowsItsKeysEditWaitsForADesigner)
         for (QAction* action : preview.findChildren<QAction*>())
             if (action->text() == QStringLiteral("Düzenle")) {
                 EXPECT_FALSE(action->isEnabled());
-                EXPECT_EQ(action->toolTip(), QStringLiteral("Düzenle: rapor tasarımcısı bu sürümde yok"));
             }
+    });
+}
+
+// Ctrl+E opens the designer over the preview; what it changed shows at once.
+TEST_F(Preview, EditOpensTheDesignerAndPreparesThePagesAgain)
+{
+    QWidget* designerParent = nullptr;
+    design_ = [&](TfrxReport& report, QWidget* parent) {
+        designerParent = parent;
+        report.Pages().front().Bands.front().StartNewPage = false;
+    };
+    Show(3, [&](TfrxPreviewForm& preview) {
+        ASSERT_EQ(preview.PageCount(), 3);
+        Activate(preview);
+        QTest::keyClick(&preview, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(designerParent, &preview);
+        EXPECT_EQ(preview.PageCount(), 1);
     });
 }
 

@@ -305,9 +305,10 @@ void TfrxPreviewForm::CreateToolBar(QLayout* layout)
     tip(setup);
     // Preparing again needs a template page (pages opened from a file give way to the report's own).
     setup->setEnabled(!report_.Pages().empty());
-    QAction* edit = toolBar->addAction(ControlIcon("edit"), QStringLiteral("Düzenle"));
-    edit->setEnabled(false);
-    edit->setToolTip(QStringLiteral("Düzenle: rapor tasarımcısı bu sürümde yok"));
+    QAction* edit = toolBar->addAction(ControlIcon("edit"), QStringLiteral("Düzenle"), this, &TfrxPreviewForm::Design);
+    edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    tip(edit);
+    edit->setEnabled(report_.OnDesign && !report_.Pages().empty());
     toolBar->addSeparator();
 
     toolAction(QStringLiteral("İlk sayfa"), Qt::Key_Home,
@@ -708,6 +709,18 @@ void TfrxPreviewForm::PageSetup()
         return;
     for (TfrxReportPage& page : report_.Pages())
         dialog.ApplyTo(page);
+    {
+        const TWaitCursor wait;
+        report_.PrepareReport();
+    }
+    PagesChanged();
+}
+
+void TfrxPreviewForm::Design()
+{
+    if (!report_.OnDesign)
+        return;
+    report_.OnDesign(this);
     {
         const TWaitCursor wait;
         report_.PrepareReport();

@@ -71,6 +71,8 @@ public:
     void SavePages();
     void LoadPages();
     // Ask for the paper, orientation and margins, then prepare the pages again.
+    // Opens the designer on the template, then prepares the pages anew.
+    void Design();
     void PageSetup();
 
     QString StatusText() const;

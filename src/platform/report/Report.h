@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class QPagedPaintDevice;
 class QWidget;
 
@@ -78,6 +80,10 @@ public:
     // preview (modal), from which the user prints and exports. An empty
     // report shows no page; a cancelled dialog page prepares nothing.
     void ShowReport(QWidget* parent = nullptr);
+    // What the preview's "Düzenle" runs: the designer on this report's
+    // template (which may load the template again); the preview then
+    // prepares the pages anew. Unset, the button is unavailable.
+    std::function<void(QWidget* parent)> OnDesign;
     // Where the preview's export starts until the user has exported a
     // report (then in that folder, remembered for the user).
     QString ExportFolder;
