@@ -246,6 +246,8 @@ void TfrxBandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
 TfrxObjectItem::TfrxObjectItem(const TfrxView& view, QImage picture, QGraphicsItem* parent)
     : QGraphicsItem(parent), view_(view.Clone()), picture_(std::move(picture))
 {
+    // Text is slow to draw: a dragged object is blitted rather than drawn again.
+    setCacheMode(DeviceCoordinateCache);
     setPos(view.Left, view.Top);
 }
 
