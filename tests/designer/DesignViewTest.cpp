@@ -392,7 +392,10 @@ TEST_F(DesignView, TheInsertToolInsertsOnceWhereClickedOrDragged)
         SCOPED_TRACE(int(c.Kind));
         QSignalSpy toolChanged(&view_, &TfrxDesignView::InsertToolChanged);
         view_.SetInsertTool(c.Kind);
-        DragMouse(c.From, c.To);
+        if (c.From == c.To)
+            Click(c.From);
+        else
+            DragMouse(c.From, c.To);
         const auto& objects = document_.Page().Bands[Master].Objects;
         ASSERT_EQ(objects.size(), 4u);
         EXPECT_EQ(objects.back()->Kind(), c.Kind);

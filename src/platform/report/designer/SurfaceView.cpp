@@ -20,6 +20,7 @@ constexpr double WheelZoomStep = 1.25;   // a notch of Ctrl+wheel
 constexpr double HandlePixels = 7;       // a handle's side on screen
 constexpr double EdgePixels = 3;         // how near a band's lower edge a press resizes it
 constexpr double FineStep = 0.1;         // mm: Ctrl+arrows
+constexpr double MinInsertDrag = 1;      // mm: a shorter drag with the insert tool is a click
 
 // An object inserted with a click rather than a drag.
 QSizeF DefaultSize(TfrxViewKind kind)
@@ -167,7 +168,7 @@ void TfrxSurfaceView::Press(QPointF point, bool shift)
         if (const auto band = scene_->BandAreaAt(point)) {
             drag_ = TDrag::Insert;
             band_ = *band;
-            rect_ = QRectF(Snapped(point - scene_->BandOrigin(band_)), QSizeF());
+            rect_ = QRectF(Snapped(point - scene_->BandOrigin(band_)), QSizeF(0, 0));
         }
         return;
     }
@@ -340,7 +341,8 @@ void TfrxSurfaceView::InsertAt(QRectF rect)
     const TfrxViewKind kind = *insertTool_;
     SetInsertTool(std::nullopt);
     // A click rather than a drag: the kind's usual size.
-    if (std::abs(rect.width()) < gridStep_ && std::abs(rect.height()) < gridStep_)
+    const double least = std::max(gridStep_, MinInsertDrag);
+    if (std::abs(rect.width()) < least && std::abs(rect.height()) < least)
         rect.setSize(DefaultSize(kind));
     document_.InsertObject(kind, band_, kind == TfrxViewKind::vkLine ? rect : rect.normalized());
 }
