@@ -445,8 +445,8 @@ TEST_F(DesignView, ZoomStaysInItsRangeAndFollowsCtrlWheel)
     view_.SetZoom(0.1);
     EXPECT_EQ(view_.Zoom(), 0.5);
     EXPECT_EQ(changed.count(), 2);
-    const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
-        const QPointF at = At({50, 10});
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers, QPointF mm = {50, 10}) {
+        const QPointF at = At(mm);
         QWheelEvent event(at, Viewport()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, modifiers,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(Viewport(), &event);
@@ -455,6 +455,12 @@ TEST_F(DesignView, ZoomStaysInItsRangeAndFollowsCtrlWheel)
     EXPECT_DOUBLE_EQ(view_.Zoom(), 0.625);
     wheel({});
     EXPECT_DOUBLE_EQ(view_.Zoom(), 0.625);  // without Ctrl the wheel scrolls
+    // Zooming in where the page is larger than the viewport: what was under the mouse stays there.
+    view_.SetZoom(1);
+    const QPoint under = At({150, 30});
+    wheel(Qt::ControlModifier, {150, 30});
+    EXPECT_DOUBLE_EQ(view_.Zoom(), 1.25);
+    EXPECT_LE((At({150, 30}) - under).manhattanLength(), 2);
     // Fitting the width: the paper's sides land inside the viewport, near its edges.
     view_.FitWidth();
     const int left = At({-10, 0}).x();

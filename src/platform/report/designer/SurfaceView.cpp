@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -79,6 +80,9 @@ TfrxSurfaceView::TfrxSurfaceView(TfrxDesignDocument& document, QWidget* parent)
 {
     setScene(scene_);
     setAccessibleName(QStringLiteral("Tasarım yüzeyi"));
+    setAccessibleDescription(QStringLiteral(
+        "Oklar: seçileni ızgara adımı kadar taşır; Ctrl+oklar: 0,1 mm; Shift+oklar: boyutlandırır; "
+        "Ctrl+Shift+oklar: 0,1 mm boyutlandırır; Delete: siler; Esc: seçimi bırakır; Ctrl+tekerlek: yakınlaştırır"));
     setFrameShape(QFrame::NoFrame);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
@@ -413,9 +417,13 @@ void TfrxSurfaceView::wheelEvent(QWheelEvent* event)
 {
     if (!(event->modifiers() & Qt::ControlModifier))
         return QGraphicsView::wheelEvent(event);
-    setTransformationAnchor(AnchorUnderMouse);
+    // The point under the mouse stays under it.
+    const QPoint mouse = event->position().toPoint();
+    const QPointF anchor = mapToScene(mouse);
     SetZoom(zoom_ * std::pow(WheelZoomStep, event->angleDelta().y() / 120.0));
-    setTransformationAnchor(AnchorViewCenter);
+    const QPoint shift = mapFromScene(anchor) - mouse;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + shift.y());
     event->accept();
 }
 
