@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -479,4 +480,65 @@ TEST_F(DesignView, MappingFollowsZoom)
     EXPECT_NEAR(at100.x() - at1.x(), 100 * perMm, 1);
     view_.SetZoom(2);
     EXPECT_NEAR(At({100, 0}).x() - At({0, 0}).x(), 200 * perMm, 1);
+}
+
+namespace {
+
+// One object of each look on a title band, the pictures from files beside the template.
+const QByteArray Drawn = R"(<?xml version="1.0" encoding="UTF-8"?>
+<TfrxReport Version="1">
+  <ReportOptions Name="Ornek" Author="Parvolenkista"/>
+  <Page Name="Sayfa1" Tag="65793">
+    <Band Kind="ReportTitle" Name="Ust" Height="40">
+      <Memo Name="Dolu" Left="5" Top="2" Width="30" Height="12" Fill="#ff0000"/>
+      <Picture Name="Mavi" Left="40" Top="2" Width="20" Height="15" FileName="Mavi.png"/>
+      <Picture Name="Disari" Left="65" Top="2" Width="20" Height="15" FileName="Disari.png"/>
+      <Shape Name="Daire" Left="90" Top="2" Width="20" Height="16" Shape="Ellipse" Fill="#00ff00"/>
+    </Band>
+  </Page>
+</TfrxReport>
+)";
+
+struct TPixelCase {
+    const char* Name;
+    QPointF At;  // band mm
+    QColor Expected;
+    bool Same = true;  // false: anything but that colour
+};
+
+}  // namespace
+
+// What is drawn where, read back from the screen.
+TEST(DesignViewDrawing, ObjectsAreDrawnAsTheyPrint)
+{
+    TestFolder folder;
+    TestFolder elsewhere;
+    folder.Write(QStringLiteral("Ornek.fr3"), Drawn);
+    folder.Write(QStringLiteral("Mavi.png"), FilledPicture({20, 20}, Qt::blue, "PNG"));
+    // A name that leads out of the template's folder is not followed, as in printing.
+    elsewhere.Write(QStringLiteral("Kirmizi.png"), FilledPicture({20, 20}, Qt::red, "PNG"));
+    ASSERT_TRUE(QFile::link(elsewhere.Path(QStringLiteral("Kirmizi.png")), folder.Path(QStringLiteral("Disari.png"))));
+    TfrxDesignDocument document(Stamp);
+    document.Open(folder.Path(QStringLiteral("Ornek.fr3")));
+    document.Select({{{0, 0}}, {}});
+    TfrxDesignView view(document);
+    view.resize(1000, 800);
+    view.SetZoom(1);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage shown = view.Viewport()->grab().toImage();
+    const std::vector<TPixelCase> cases = {
+        {"a memo's fill", {20, 8}, Qt::red},
+        {"a picture file's image", {50, 9.5}, Qt::blue},
+        {"a picture that may not be read", {75, 9.5}, Qt::red, false},
+        {"a shape's fill", {100, 10}, Qt::green},
+        {"outside the ellipse", {90.6, 2.6}, Qt::green, false},
+        {"a selected object's handle", {5, 2}, QColor(0, 90, 200)},
+        {"the paper beside a band", {-5, 20}, Qt::white},
+    };
+    for (const TPixelCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QColor pixel = shown.pixelColor(view.ViewportPoint(0, c.At));
+        EXPECT_EQ(pixel == c.Expected, c.Same) << pixel.name().toStdString();
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "SurfaceItems.h"
 
+#include "platform/report/TemplateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsRectItem>
@@ -26,11 +28,15 @@ QImage TfrxSurfaceScene::PictureOf(const TfrxView& view)
     const auto* picture = dynamic_cast<const TfrxPictureView*>(&view);
     if (!picture || picture->FileName.isEmpty())
         return {};
-    const QFileInfo file(QFileInfo(document_.FileName()).dir(), picture->FileName);
-    const QDateTime written = file.lastModified();
-    auto cached = pictures_.find(file.absoluteFilePath());
-    if (cached == pictures_.end() || cached->first != written)
-        cached = pictures_.insert(file.absoluteFilePath(), {written, QImage(file.absoluteFilePath())});
+    // Read as printing reads it: only a file inside the template's folder.
+    const QString folder = QFileInfo(document_.FileName()).absolutePath();
+    const QString key = QDir(folder).filePath(picture->FileName);
+    const QDateTime written = QFileInfo(key).lastModified();
+    auto cached = pictures_.find(key);
+    if (cached == pictures_.end() || cached->first != written) {
+        QString problem;
+        cached = pictures_.insert(key, {written, QImage::fromData(ReadTemplateFile(folder, picture->FileName, problem))});
+    }
     return cached->second;
 }
 

@@ -70,6 +70,6 @@ private:
     double gridStep_ = 1;
     bool gridShown_ = true;
     double handleSize_ = 1.5;
-    // Picture files read once (by path and time written) however often the scene is built.
+    // Picture files read once (by name and time written) however often the scene is built.
     QHash<QString, std::pair<QDateTime, QImage>> pictures_;
 };
