@@ -213,6 +213,26 @@ TEST_F(DesignView, DraggingMovesTheSelectionSnappedInOneStep)
     }
 }
 
+// The guide where A's top meets B's: a dashed line across the band while
+// dragging, gone after.
+TEST_F(DesignView, DraggingShowsAGuideWhereEdgesMeet)
+{
+    const QColor guide(230, 0, 120);
+    const auto guidePixels = [&] {
+        const QImage shown = Viewport()->grab().toImage();
+        const int y = At({0, 8}).y();
+        int count = 0;
+        for (int x = At({0, 8}).x(); x < At({180, 8}).x(); ++x)
+            count += shown.pixelColor(x, y) == guide;
+        return count;
+    };
+    SelectObjects({A});
+    int during = 0;
+    DragMouse(Centre(A), Centre(A) + QPointF(7.2, 3.4), Master, [&] { during = guidePixels(); });
+    EXPECT_GT(during, 100);  // most of the band's 180 mm, dashed
+    EXPECT_EQ(guidePixels(), 0);
+}
+
 TEST_F(DesignView, UndoShowsTheObjectBackWhereItWas)
 {
     DragMouse(Centre(A), Centre(A) + QPointF(50, 15));
