@@ -282,6 +282,15 @@ TEST_F(DesignView, DraggingAHandleResizesOnTheGridInOneStep)
     }
 }
 
+// A line from (120, 30) back to (100, 20): the handle at its lower right
+// corner drags the end at (120, 30); the other end stays.
+TEST_F(DesignView, AHandleOfABackwardsLineDragsTheEndUnderIt)
+{
+    const TfrxObjectRef line = document_.InsertObject(TfrxViewKind::vkLine, Master, {120, 30, -20, -10});
+    DragMouse({120, 30}, {131, 36.8});
+    ExpectRect(Rect(line), {130, 35, -30, -15});
+}
+
 TEST_F(DesignView, DraggingABandsLowerEdgeResizesIt)
 {
     DragMouse({120, 40}, {120, 52.3});

@@ -57,6 +57,12 @@ Qt::CursorShape CursorOf(Qt::Edges edges)
     return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
 }
 
+Qt::Edges Mirrored(Qt::Edges edges, Qt::Edge one, Qt::Edge other)
+{
+    const Qt::Edges others = edges & ~(one | other);
+    return others | (edges & one ? other : Qt::Edges()) | (edges & other ? one : Qt::Edges());
+}
+
 std::optional<QPointF> ArrowDirection(int key)
 {
     switch (key) {
@@ -181,6 +187,11 @@ void TfrxSurfaceView::Press(QPointF point, bool shift)
         std::tie(pressed_, edges_) = *handle;
         const TfrxView& view = document_.Object(pressed_);
         startRect_ = rect_ = QRectF(view.Left, view.Top, view.Width, view.Height);
+        // A line running backwards: the handle on the right drags its Left end.
+        if (view.Width < 0)
+            edges_ = Mirrored(edges_, Qt::LeftEdge, Qt::RightEdge);
+        if (view.Height < 0)
+            edges_ = Mirrored(edges_, Qt::TopEdge, Qt::BottomEdge);
         return;
     }
     if (const auto band = scene_->BandEdgeAt(point, EdgePixels / PixelsPerMm())) {
