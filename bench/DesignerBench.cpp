@@ -204,6 +204,38 @@ void BM_DesignViewDragFrame100Objects(benchmark::State& state)
     state.counters["undo_steps"] = document.UndoStack().count();  // none until the release
 }
 
+// The release of that drag: one undo step, the surface built again from the
+// document and drawn.
+void BM_DesignViewDropMove100Objects(benchmark::State& state)
+{
+    TfrxDesignDocument document(Stamp);
+    document.Open(Large().file);
+    TfrxDesignView view(document);
+    view.resize(ViewSize);
+    view.show();
+    view.SetZoom(1);
+    QApplication::processEvents();
+    QWidget* viewport = view.Viewport();
+    const QPointF grabbed(9, 4.5);
+    TFrameTimes times;
+    int round = 0;
+    for (auto _ : state) {
+        document.Select(HundredObjects());
+        const QPointF from = grabbed + QPointF(round % 2 ? 5 : 0, 0);
+        const QPoint to = view.ViewportPoint(0, from + QPointF(++round % 2 ? 5 : -5, 0));
+        SendMouse(viewport, QEvent::MouseButtonPress, view.ViewportPoint(0, from));
+        SendMouse(viewport, QEvent::MouseMove, to);
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        SendMouse(viewport, QEvent::MouseButtonRelease, to);
+        QApplication::processEvents();
+        times.Add(timer);
+    }
+    times.Report(state);
+    state.counters["undo_steps"] = document.UndoStack().count();  // one a release
+}
+
 }  // namespace
 
 BENCHMARK(BM_DesignerOpen2000Objects)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
@@ -212,6 +244,7 @@ BENCHMARK(BM_DesignerDragFrame100Objects)->Unit(benchmark::kMicrosecond)->UseRea
 BENCHMARK(BM_DesignerDropMove100Objects)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_DesignViewOpen2000Objects)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_DesignViewDragFrame100Objects)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_DesignViewDropMove100Objects)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 // The surface draws: a widgets application, on no screen unless one is asked for.
 int main(int argc, char** argv)

@@ -498,6 +498,13 @@ TEST_F(DesignView, ZoomStaysInItsRangeAndFollowsCtrlWheel)
     EXPECT_GE(left, 0);
     EXPECT_LE(right, Viewport()->width());
     EXPECT_GT(right - left, Viewport()->width() * 9 / 10);
+    // Fitting the page: all of it is seen, top to bottom.
+    view_.FitPage();
+    // The master band's area begins 41 mm down the paper: the margin, the title band under its bar, a gap, its bar.
+    constexpr double MasterTop = 10 + 5 + 20 + 1 + 5;
+    EXPECT_GE(At({-10, -MasterTop}).y(), 0);
+    EXPECT_LE(At({200, 297 - MasterTop}).y(), Viewport()->height());
+    EXPECT_LT(view_.Zoom(), 1);
 }
 
 TEST_F(DesignView, MappingFollowsZoom)
