@@ -6,6 +6,8 @@
 #include <QImage>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The pieces the design surface is drawn from. Scene units are millimetres.
 

@@ -9,6 +9,8 @@
 #include <QGraphicsRectItem>
 #include <QPen>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double BandGap = 1;     // mm between a band and the next one's title bar
