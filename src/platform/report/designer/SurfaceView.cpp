@@ -163,8 +163,9 @@ void TfrxSurfaceView::showEvent(QShowEvent* event)
 
 void TfrxSurfaceView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || drag_ != TDrag::None)
+    if (event->button() != Qt::LeftButton)
         return event->ignore();
+    CancelDrag();  // one whose release never came (a window took the mouse)
     setFocus(Qt::MouseFocusReason);
     pressPos_ = event->position().toPoint();
     Press(mapToScene(pressPos_), event->modifiers() & Qt::ShiftModifier);
@@ -352,6 +353,12 @@ void TfrxSurfaceView::Release()
     }
 }
 
+void TfrxSurfaceView::CancelDrag()
+{
+    if (std::exchange(drag_, TDrag::None) != TDrag::None)
+        scene_->Rebuild();  // shown as it was: the document never heard of the drag
+}
+
 void TfrxSurfaceView::InsertAt(QRectF rect)
 {
     const TfrxViewKind kind = *insertTool_;
@@ -414,8 +421,8 @@ void TfrxSurfaceView::keyPressEvent(QKeyEvent* event)
         return event->accept();
     }
     if (event->key() == Qt::Key_Escape) {
-        if (std::exchange(drag_, TDrag::None) != TDrag::None)
-            scene_->Rebuild();  // the drag undone on screen; the document never heard of it
+        if (drag_ != TDrag::None)
+            CancelDrag();
         else if (insertTool_)
             SetInsertTool(std::nullopt);
         else

@@ -55,6 +55,7 @@ private:
     void Press(QPointF point, bool shift);
     void Drag(QPointF point);
     void Release();
+    void CancelDrag();
     void InsertAt(QRectF rect);
 
     TfrxDesignDocument& document_;
