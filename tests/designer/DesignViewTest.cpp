@@ -457,6 +457,19 @@ TEST_F(DesignView, EscPutsTheInsertToolAwayAndCancelsADrag)
     EXPECT_EQ(document_.Selection().Objects, std::vector{A});
 }
 
+// A window that took the mouse mid-drag: its release never comes. The next
+// press drops that drag and does its own work.
+TEST_F(DesignView, ADragWithoutItsReleaseIsDroppedAtTheNextPress)
+{
+    SelectObjects({A});
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, At(Centre(A)));
+    QTest::mouseMove(Viewport(), At(Centre(A) + QPointF(30, 10)));
+    Click(Centre(C));
+    EXPECT_EQ(document_.Selection().Objects, std::vector{C});
+    ExpectRect(Rect(A), {10, 5, 20, 6});
+    EXPECT_EQ(document_.UndoStack().count(), 0);
+}
+
 TEST_F(DesignView, DoubleClickOnAMemoAsksToEditIt)
 {
     QSignalSpy requested(&view_, &TfrxDesignView::MemoEditRequested);
