@@ -171,28 +171,39 @@ void SendMouse(QWidget* viewport, QEvent::Type type, QPoint at)
     QApplication::sendEvent(viewport, &event);
 }
 
+// The large template open on a surface at 100 %, drawn once.
+struct TShownTemplate {
+    TShownTemplate()
+    {
+        document.Open(Large().file);
+        view.resize(ViewSize);
+        view.show();
+        view.SetZoom(1);
+        QApplication::processEvents();
+    }
+    TfrxDesignDocument document{Stamp};
+    TfrxDesignView view{document};
+};
+
+const QPointF Grabbed(9, 4.5);  // band mm inside the first object
+
 // A frame of dragging 100 selected objects with the mouse: the move handled,
 // the viewport repainted; the mouse goes to and fro between two places on
 // the grid, so every frame moves them.
 void BM_DesignViewDragFrame100Objects(benchmark::State& state)
 {
-    TfrxDesignDocument document(Stamp);
-    document.Open(Large().file);
-    TfrxDesignView view(document);
-    view.resize(ViewSize);
-    view.show();
-    view.SetZoom(1);
-    QApplication::processEvents();
+    TShownTemplate shown;
+    TfrxDesignDocument& document = shown.document;
+    TfrxDesignView& view = shown.view;
     document.Select(HundredObjects());
     QWidget* viewport = view.Viewport();
     TPaintCounter painted;
     viewport->installEventFilter(&painted);
-    const QPointF grabbed(9, 4.5);  // inside the first object
-    SendMouse(viewport, QEvent::MouseButtonPress, view.ViewportPoint(0, grabbed));
+    SendMouse(viewport, QEvent::MouseButtonPress, view.ViewportPoint(0, Grabbed));
     TFrameTimes times;
     int frame = 0;
     for (auto _ : state) {
-        const QPoint to = view.ViewportPoint(0, grabbed + QPointF(++frame % 2 ? 3 : 7, 2));
+        const QPoint to = view.ViewportPoint(0, Grabbed + QPointF(++frame % 2 ? 3 : 7, 2));
         QElapsedTimer timer;
         timer.start();
         SendMouse(viewport, QEvent::MouseMove, to);
@@ -208,20 +219,15 @@ void BM_DesignViewDragFrame100Objects(benchmark::State& state)
 // document and drawn.
 void BM_DesignViewDropMove100Objects(benchmark::State& state)
 {
-    TfrxDesignDocument document(Stamp);
-    document.Open(Large().file);
-    TfrxDesignView view(document);
-    view.resize(ViewSize);
-    view.show();
-    view.SetZoom(1);
-    QApplication::processEvents();
+    TShownTemplate shown;
+    TfrxDesignDocument& document = shown.document;
+    TfrxDesignView& view = shown.view;
     QWidget* viewport = view.Viewport();
-    const QPointF grabbed(9, 4.5);
     TFrameTimes times;
     int round = 0;
     for (auto _ : state) {
         document.Select(HundredObjects());
-        const QPointF from = grabbed + QPointF(round % 2 ? 5 : 0, 0);
+        const QPointF from = Grabbed + QPointF(round % 2 ? 5 : 0, 0);
         const QPoint to = view.ViewportPoint(0, from + QPointF(++round % 2 ? 5 : -5, 0));
         SendMouse(viewport, QEvent::MouseButtonPress, view.ViewportPoint(0, from));
         SendMouse(viewport, QEvent::MouseMove, to);
