@@ -86,14 +86,18 @@ const TCommandCase CommandCases[] = {
          d.InsertObject(TfrxViewKind::vkPicture, 0, {0, 0, 10, 10});
          d.InsertObject(TfrxViewKind::vkLine, 0, {0, 0, 10, 0});
          d.InsertObject(TfrxViewKind::vkShape, 0, {0, 0, 10, 10});
+         d.InsertObject(TfrxViewKind::vkCheckBox, 0, {0, 0, 5, 5});
+         d.InsertObject(TfrxViewKind::vkRichText, 0, {0, 0, 40, 10});
      },
      [](const auto& d) {
          const auto& objects = d.Page().Bands[0].Objects;
-         ASSERT_EQ(objects.size(), 3u);
+         ASSERT_EQ(objects.size(), 5u);
          EXPECT_EQ(objects[0]->Kind(), TfrxViewKind::vkPicture);
          EXPECT_EQ(objects[1]->Kind(), TfrxViewKind::vkLine);
          EXPECT_EQ(objects[2]->Kind(), TfrxViewKind::vkShape);
          EXPECT_EQ(objects[2]->Name, "Sekil1");
+         EXPECT_EQ(objects[3]->Kind(), TfrxViewKind::vkCheckBox);
+         EXPECT_EQ(objects[4]->Name, "ZenginMetin1");
      }},
     {"Delete", {0, 2}, [](auto& d) { d.DeleteSelection(); },
      [](const auto& d) {

@@ -87,6 +87,10 @@ std::unique_ptr<TfrxView> NewView(TfrxViewKind kind)
         return std::make_unique<TfrxShapeView>();
     case TfrxViewKind::vkBarcode:
         return std::make_unique<TfrxBarcodeView>();
+    case TfrxViewKind::vkCheckBox:
+        return std::make_unique<TfrxCheckBoxView>();
+    case TfrxViewKind::vkRichText:
+        return std::make_unique<TfrxRichTextView>();
     }
     return nullptr;
 }
@@ -105,6 +109,10 @@ std::pair<QString, QString> NamesOf(TfrxViewKind kind)
         return {QStringLiteral("Sekil"), QStringLiteral("Şekil ekle")};
     case TfrxViewKind::vkBarcode:
         return {QStringLiteral("Barkod"), QStringLiteral("Barkod ekle")};
+    case TfrxViewKind::vkCheckBox:
+        return {QStringLiteral("OnayKutusu"), QStringLiteral("Onay kutusu ekle")};
+    case TfrxViewKind::vkRichText:
+        return {QStringLiteral("ZenginMetin"), QStringLiteral("Zengin metin ekle")};
     }
     return {};
 }

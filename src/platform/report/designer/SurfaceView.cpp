@@ -41,12 +41,6 @@ QSizeF DefaultSize(TfrxViewKind kind)
     }
 }
 
-// The kinds the document can insert from nothing; the others come only from files.
-bool Insertable(TfrxViewKind kind)
-{
-    return kind != TfrxViewKind::vkCheckBox && kind != TfrxViewKind::vkRichText;
-}
-
 Qt::CursorShape CursorOf(Qt::Edges edges)
 {
     const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
@@ -130,8 +124,6 @@ void TfrxSurfaceView::SetGrid(double step, bool shown)
 
 void TfrxSurfaceView::SetInsertTool(std::optional<TfrxViewKind> kind)
 {
-    if (kind && !Insertable(*kind))
-        kind.reset();
     if (kind == insertTool_)
         return;
     insertTool_ = kind;
