@@ -101,7 +101,8 @@ TEST(DesignCatalogue, ListsEveryFunctionTheEvaluatorKnowsAndTheProgramAdded)
     TfrxReport report;
     report.AddFunction(QStringLiteral("VerificationCode"), {6, 6, [](const auto&) { return TfrxValue(); }},
                        {QStringLiteral("(a, b, c, d, e, f)"), QStringLiteral("Doğrulama kodu")});
-    report.AddFunction(QStringLiteral("Yardimsiz"), {1, 2, [](const auto&) { return TfrxValue(); }});
+    report.AddFunction(QStringLiteral("yardimsiz"), {1, 1, [](const auto&) { return TfrxValue(); }});
+    report.AddFunction(QStringLiteral("Yardimsiz"), {1, 2, [](const auto&) { return TfrxValue(); }});  // replaces it
     const TfrxDesignCatalogue catalogue = TfrxDesignCatalogue::FromReport(report);
 
     const QStringList builtIns = TfrxExpression::BuiltInFunctions();

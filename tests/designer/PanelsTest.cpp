@@ -143,6 +143,17 @@ TEST_F(Panels, InspectorShowsSharedValuesAndLeavesDifferingOnesEmpty)
     EXPECT_EQ(Named<QDoubleSpinBox>(inspector, "Genişlik")->text().trimmed(), "");
     EXPECT_EQ(Named<QCheckBox>(inspector, "Sözcükleri kaydır")->checkState(), Qt::Checked);
 
+    // Passing through the empty fields with Tab changes nothing.
+    for (const char* label : {"Metin", "Sol"}) {
+        QWidget* editor = Named<QWidget>(inspector, QString::fromUtf8(label));
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Tab);
+    }
+    QTest::keyClick(Named<QLineEdit>(inspector, "Metin"), Qt::Key_Return);
+    EXPECT_EQ(Memo(0).Text, "a");
+    EXPECT_EQ(Memo(1).Text, "b");
+    EXPECT_EQ(document_.UndoStack().count(), 0);
+
     // A memo and a picture: only what both have.
     SelectObjects({0, 2});
     EXPECT_NE(Named<QWidget>(inspector, "Çerçeve"), nullptr);

@@ -31,8 +31,13 @@ public:
             completer->setCaseSensitivity(Qt::CaseInsensitive);
             edit_->setCompleter(completer);
         }
+        // Only what was typed: passing through a field left empty for
+        // differing values must not clear them.
         connect(edit_, &QLineEdit::editingFinished, this, [this] {
-            if (!edit_->isReadOnly() && (!shown_ || edit_->text() != *shown_))
+            if (!edit_->isModified() || edit_->isReadOnly())
+                return;
+            edit_->setModified(false);
+            if (!shown_ || edit_->text() != *shown_)
                 emit Committed(edit_->text());
         });
     }

@@ -55,7 +55,7 @@ TfrxVariablesDialog::TfrxVariablesDialog(TfrxDesignDocument& document, QWidget* 
                                   document_.RenameVariable(chosen, prefix + name_->text().trimmed());
                               }),
                        1, 0);
-    buttons->addWidget(Button(QStringLiteral("Değeri &kaydet"), QStringLiteral("Seçilen değişkene Değer kutusundakini verir"),
+    buttons->addWidget(Button(QStringLiteral("Değe&ri kaydet"), QStringLiteral("Seçilen değişkene Değer kutusundakini verir"),
                               [this] { document_.SetVariableValue(Selected(), value_->text()); }),
                        1, 1);
     QPushButton* remove = Button(QStringLiteral("&Sil"), QStringLiteral("Seçilen değişkeni ya da kategoriyi siler (Del)"),
