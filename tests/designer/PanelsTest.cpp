@@ -8,7 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -128,6 +134,75 @@ TEST_F(Panels, InspectorEditsTwoObjectsInOneUndoStep)
         document_.UndoStack().undo();
         EXPECT_EQ(document_.SharedAttribute(QString::fromLatin1(c.Attribute)), QString::fromUtf8(c.Before));
     }
+}
+
+TEST_F(Panels, InspectorChoicesFlagsChecksAndColoursSetBothObjects)
+{
+    TfrxInspector inspector(document_);
+    inspector.show();
+    SelectObjects({0, 1});
+    const auto click = [](QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, widget->height() / 2));
+    };
+    struct TCase {
+        const char* Attribute;
+        std::function<void()> Act;
+        const char* After;
+    };
+    const TCase cases[] = {
+        {"HAlign",
+         [&] {
+             auto* combo = Named<QComboBox>(inspector, "Yatay hizalama");
+             combo->setFocus();
+             QTest::keyClick(combo, Qt::Key_Down);
+         },
+         "Center"},
+        {"Frame", [&] { click(Named<QCheckBox>(inspector, "Çerçeve: Üst")); }, "Top"},
+        {"FontStyle", [&] { click(Named<QCheckBox>(inspector, "Yazı biçemi: Eğik")); }, "Italic"},
+        {"WordWrap", [&] { click(Named<QCheckBox>(inspector, "Sözcükleri kaydır")); }, "0"},
+        {"Fill",
+         [&] {
+             auto* button = Named<QToolButton>(inspector, "Dolgu");
+             ASSERT_NE(button, nullptr);
+             // "Renk seç…" and the colour dialog's answer.
+             QTimer::singleShot(0, button->menu(), [menu = button->menu()] {
+                 QTest::keyClick(menu, Qt::Key_Down);
+                 QTest::keyClick(menu, Qt::Key_Return);
+             });
+             QTimer answer;
+             QObject::connect(&answer, &QTimer::timeout, [] {
+                 if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+                     dialog->setCurrentColor(QColor(0x33, 0x66, 0x99));
+                     dialog->accept();
+                 }
+             });
+             answer.start(10);
+             button->showMenu();
+         },
+         "#336699"},
+        {"Fill",
+         [&] {
+             auto* button = Named<QToolButton>(inspector, "Dolgu");
+             QTimer::singleShot(0, button->menu(), [menu = button->menu()] {
+                 QTest::keyClick(menu, Qt::Key_Down);
+                 QTest::keyClick(menu, Qt::Key_Down);
+                 QTest::keyClick(menu, Qt::Key_Return);
+             });
+             button->showMenu();
+         },
+         ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Attribute);
+        const int steps = document_.UndoStack().index();
+        c.Act();
+        EXPECT_EQ(document_.SharedAttribute(QString::fromLatin1(c.Attribute)), QString::fromLatin1(c.After));
+        EXPECT_EQ(document_.UndoStack().index(), steps + 1);
+    }
+    EXPECT_FALSE(Memo(0).Fill.isValid()) << "none: transparent";
+    EXPECT_EQ(Memo(1).Frame.Top, true);
+    EXPECT_EQ(Memo(1).HAlign, TfrxHAlign::haCenter);
 }
 
 TEST_F(Panels, InspectorShowsSharedValuesAndLeavesDifferingOnesEmpty)
@@ -327,6 +402,8 @@ TEST_F(DataTreeTest, DoubleClickAndEnterAskToInsertTheName)
         ASSERT_EQ(inserted.count(), 1) << "Enter on the current row";
         EXPECT_EQ(inserted.takeFirst().at(0).toString(), QString::fromUtf8(text));
     }
+    // The row picked last, a function, is described under the tree.
+    EXPECT_EQ(Named<QLabel>(tree_, "Açıklama")->text(), "Sayıyı biçime göre yazar");
     // A heading inserts nothing.
     DoubleClick(viewport, tree_.Tree()->visualRect(Find(*tree_.Tree(), "Veri")).center());
     EXPECT_EQ(inserted.count(), 0);

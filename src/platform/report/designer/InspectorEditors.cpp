@@ -205,7 +205,10 @@ public:
             if (colour.isValid())
                 emit Committed(colour.name());
         });
-        menu->addAction(QStringLiteral("Yok (saydam)"), this, [this] { emit Committed(QString()); });
+        // Empty is the default: none where there is no colour by default.
+        menu->addAction(attribute.Default.isEmpty() ? QStringLiteral("Yok (saydam)")
+                                                    : QStringLiteral("Varsayılan (%1)").arg(attribute.Default),
+                        this, [this] { emit Committed(QString()); });
         button_->setMenu(menu);
     }
 
