@@ -51,6 +51,18 @@ const QByteArray Sample = R"(<?xml version="1.0" encoding="UTF-8"?>
 </TfrxReport>
 )";
 
+TfrxDesignCatalogue SampleCatalogue()
+{
+    TfrxDesignCatalogue catalogue;
+    catalogue.DataSets = {{QStringLiteral("Table1"), {{QStringLiteral("Adi"), QStringLiteral("Metin"), false},
+                                                      {QStringLiteral("BelgeNo"), QStringLiteral("Tam sayı"), false}}},
+                          {QStringLiteral("Table3"), {{QStringLiteral("Resim"), QStringLiteral("İkili veri"), true}}}};
+    catalogue.ProgramVariables = {{QStringLiteral("IslemTarihi"), QStringLiteral("'01.09.2024'")}};
+    catalogue.Functions = {{QStringLiteral("FormatFloat"), QStringLiteral("(biçim, sayı)"), QStringLiteral("Sayıyı biçime göre yazar")}};
+    catalogue.SystemValues = {QStringLiteral("Page#"), QStringLiteral("TotalPages#"), QStringLiteral("Line#")};
+    return catalogue;
+}
+
 // The visible control of that accessible name (rows taken away wait hidden
 // for their deletion; new ones show once events ran).
 template <typename T>
@@ -239,6 +251,31 @@ TEST_F(Panels, InspectorShowsSharedValuesAndLeavesDifferingOnesEmpty)
     EXPECT_EQ(Named<QLineEdit>(inspector, "Veri kümesi")->text(), "Table3");
 }
 
+TEST_F(Panels, InspectorOffersTheDataSetsAndTheirBlobFields)
+{
+    const TfrxDesignCatalogue catalogue = SampleCatalogue();
+    TfrxInspector inspector(document_);
+    inspector.SetCatalogue(catalogue);
+    inspector.show();
+    SelectObjects({2});
+    const auto items = [&](const char* label) {
+        QStringList texts;
+        const auto* combo = Named<QComboBox>(inspector, QString::fromUtf8(label));
+        for (int i = 0; combo && i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    EXPECT_EQ(items("Veri kümesi"), QStringList({"Table1", "Table3"}));
+    EXPECT_EQ(items("Alan"), QStringList({"Resim"})) << "a picture's field holds bytes";
+
+    auto* dataSet = Named<QComboBox>(inspector, "Veri kümesi");
+    dataSet->setFocus();
+    QTest::keyClick(dataSet, Qt::Key_Up);
+    EXPECT_EQ(document_.SharedAttribute("DataSet"), "Table1");
+    EXPECT_EQ(items("Alan"), QStringList()) << "Table1 has no BLOB field";
+    EXPECT_EQ(document_.UndoStack().index(), 1);
+}
+
 TEST_F(Panels, InspectorRefusesABadValueWithItsMessage)
 {
     struct TCase {
@@ -316,18 +353,6 @@ TEST(Inspector, EveryKindListsItsAttributesOnce)
 // Data tree.
 
 namespace {
-
-TfrxDesignCatalogue SampleCatalogue()
-{
-    TfrxDesignCatalogue catalogue;
-    catalogue.DataSets = {{QStringLiteral("Table1"), {{QStringLiteral("Adi"), QStringLiteral("Metin"), false},
-                                                      {QStringLiteral("BelgeNo"), QStringLiteral("Tam sayı"), false}}},
-                          {QStringLiteral("Table3"), {{QStringLiteral("Resim"), QStringLiteral("İkili veri"), true}}}};
-    catalogue.ProgramVariables = {{QStringLiteral("IslemTarihi"), QStringLiteral("'01.09.2024'")}};
-    catalogue.Functions = {{QStringLiteral("FormatFloat"), QStringLiteral("(biçim, sayı)"), QStringLiteral("Sayıyı biçime göre yazar")}};
-    catalogue.SystemValues = {QStringLiteral("Page#"), QStringLiteral("TotalPages#"), QStringLiteral("Line#")};
-    return catalogue;
-}
 
 // The tree's row whose first column reads `text`, anywhere.
 QModelIndex Find(const QTreeView& tree, const QString& text)

@@ -51,8 +51,8 @@ const std::vector<TInspectorAttribute>& Attributes()
          {{QStringLiteral("None"), QStringLiteral("Yok: tasarlanan yükseklik")},
           {QStringLiteral("Grow"), QStringLiteral("Metin kadar")},
           {QStringLiteral("MaxHeight"), QStringLiteral("Bandın altına kadar")}}},
-        {QStringLiteral("DataSet"), QStringLiteral("Veri kümesi"), K::ekText, {}},
-        {QStringLiteral("DataField"), QStringLiteral("Alan"), K::ekText, {}},
+        {QStringLiteral("DataSet"), QStringLiteral("Veri kümesi"), K::ekName, {}},
+        {QStringLiteral("DataField"), QStringLiteral("Alan"), K::ekName, {}},
         {QStringLiteral("FileName"), QStringLiteral("Dosya"), K::ekText, {}},
         {QStringLiteral("Stretched"), QStringLiteral("Sığdır"), K::ekCheck, QStringLiteral("1")},
         {QStringLiteral("KeepAspectRatio"), QStringLiteral("Oranı koru"), K::ekCheck, QStringLiteral("1")},
@@ -250,7 +250,7 @@ void TfrxInspector::ShowObjects()
         const bool sameDefault = std::ranges::all_of(
             kinds, [&](TfrxViewKind kind) { return DefaultOf(attribute, kind) == DefaultOf(attribute, kinds.front()); });
         AddRow(
-            attribute,
+            Offering(attribute),
             [this, attribute, sameDefault, kind = kinds.front()]() -> std::optional<QString> {
                 const std::optional<QString> value = document_.SharedAttribute(attribute.Name);
                 if (value && value->isEmpty() && sameDefault)
@@ -259,6 +259,39 @@ void TfrxInspector::ShowObjects()
             },
             [this, name = attribute.Name](const QString& value) { document_.SetAttribute(name, value); });
     }
+}
+
+void TfrxInspector::SetCatalogue(const TfrxDesignCatalogue& catalogue)
+{
+    catalogue_ = &catalogue;
+    Refresh();
+}
+
+// A data set's name offers the data sets; a picture's field the BLOB
+// fields of its data set.
+TInspectorAttribute TfrxInspector::Offering(TInspectorAttribute attribute) const
+{
+    if (attribute.Name == u"DataSet") {
+        attribute.Suggestions = [this] {
+            QStringList names;
+            if (catalogue_)
+                for (const TfrxCatalogueDataSet& dataSet : catalogue_->DataSets)
+                    names << dataSet.Name;
+            return names;
+        };
+    } else if (attribute.Name == u"DataField") {
+        attribute.Suggestions = [this] {
+            QStringList names;
+            const QString chosen = document_.SharedAttribute(QStringLiteral("DataSet")).value_or(QString());
+            if (catalogue_)
+                for (const TfrxCatalogueDataSet& dataSet : catalogue_->DataSets)
+                    for (const TfrxCatalogueField& field : dataSet.Fields)
+                        if (dataSet.Name == chosen && field.Blob)
+                            names << field.Name;
+            return names;
+        };
+    }
+    return attribute;
 }
 
 void TfrxInspector::ShowBand(int band)
@@ -272,7 +305,7 @@ void TfrxInspector::ShowBand(int band)
            [this, band](const QString& value) { document_.ResizeBand(band, value.toDouble()); });
     if (bandOf().Kind != TfrxBandKind::bkMasterData)
         return;
-    AddRow({QStringLiteral("DataSet"), QStringLiteral("Veri kümesi"), K::ekText, {}},
+    AddRow(Offering(AttributeNamed(QStringLiteral("DataSet"))),
            [bandOf] { return std::optional<QString>(bandOf().DataSetName); },
            [this, band](const QString& value) { document_.SetBandDataSet(band, value); });
     AddRow({QStringLiteral("StartNewPage"), QStringLiteral("Her kayıt yeni sayfada"), K::ekCheck, {}},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesignCatalogue.h"
 #include "DesignDocument.h"
 #include "InspectorEditors.h"
 
@@ -18,6 +19,10 @@ class TfrxInspector : public QWidget {
 
 public:
     explicit TfrxInspector(TfrxDesignDocument& document, QWidget* parent = nullptr);
+
+    // The data sets (and their fields) a data set's or field's name offers;
+    // without one they are typed.
+    void SetCatalogue(const TfrxDesignCatalogue& catalogue);
 
     // The attributes an object of that kind shows, in the order shown.
     static std::vector<TInspectorAttribute> AttributesOf(TfrxViewKind kind);
@@ -38,8 +43,10 @@ private:
     void ShowBand(int band);
     // A copy: the rows may be built anew while the edit is made.
     void Commit(TRow row, const QString& value);
+    TInspectorAttribute Offering(TInspectorAttribute attribute) const;
 
     TfrxDesignDocument& document_;
+    const TfrxDesignCatalogue* catalogue_ = nullptr;
     QLabel* title_;
     QWidget* form_ = nullptr;
     QFormLayout* formLayout_ = nullptr;

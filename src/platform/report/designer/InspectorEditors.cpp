@@ -190,6 +190,50 @@ private:
     std::vector<QCheckBox*> boxes_;
 };
 
+// A name typed or picked from those offered.
+class TNameEditor : public TInspectorEditor {
+public:
+    TNameEditor(const TInspectorAttribute& attribute, QWidget* parent)
+        : TInspectorEditor(parent), combo_(new QComboBox(parent)), suggestions_(attribute.Suggestions)
+    {
+        combo_->setAccessibleName(attribute.Label);
+        combo_->setEditable(true);
+        combo_->setInsertPolicy(QComboBox::NoInsert);
+        combo_->lineEdit()->setAccessibleName(attribute.Label);
+        connect(combo_, &QComboBox::activated, this, [this] { Commit(); });
+        connect(combo_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+            if (combo_->lineEdit()->isModified())
+                Commit();
+        });
+    }
+
+    QWidget* Widget() const override { return combo_; }
+    void Show(const std::optional<QString>& value) override
+    {
+        const QSignalBlocker block(combo_);
+        shown_ = value;
+        combo_->clear();
+        if (suggestions_)
+            combo_->addItems(suggestions_());
+        // The arrow keys step on from the name shown.
+        combo_->setCurrentIndex(value ? combo_->findText(*value) : -1);
+        combo_->setEditText(value.value_or(QString()));
+        combo_->lineEdit()->setPlaceholderText(value ? QString() : QStringLiteral("(farklı)"));
+    }
+
+private:
+    void Commit()
+    {
+        combo_->lineEdit()->setModified(false);
+        if (!shown_ || combo_->currentText() != *shown_)
+            emit Committed(combo_->currentText());
+    }
+
+    QComboBox* combo_;
+    std::function<QStringList()> suggestions_;
+    std::optional<QString> shown_;
+};
+
 // A swatch; its menu picks a colour or none.
 class TColourEditor : public TInspectorEditor {
 public:
@@ -243,6 +287,7 @@ TInspectorEditor* MakeInspectorEditor(const TInspectorAttribute& attribute, QWid
     case TInspectorEditorKind::ekCheck: return new TCheckEditor(attribute, parent);
     case TInspectorEditorKind::ekFlags: return new TFlagsEditor(attribute, parent);
     case TInspectorEditorKind::ekColour: return new TColourEditor(attribute, parent);
+    case TInspectorEditorKind::ekName: return new TNameEditor(attribute, parent);
     }
     return nullptr;
 }

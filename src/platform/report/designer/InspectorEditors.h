@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <optional>
 #include <utility>
@@ -18,6 +21,7 @@ enum class TInspectorEditorKind {
     ekCheck,        // 0 or 1
     ekFlags,        // a comma-separated set of named values
     ekColour,       // #rrggbb, empty: none
+    ekName,         // a line, with the names it may take to pick from
 };
 
 // An attribute of the inspector: as the file writes it, with the label and
@@ -31,6 +35,8 @@ struct TInspectorAttribute {
     // Of a choice or a set of flags: the values as written and their labels.
     std::vector<std::pair<QString, QString>> Choices = {};
     bool ReadOnly = false;
+    // Of a name: what may be picked (the data sets, their fields) when shown.
+    std::function<QStringList()> Suggestions = {};
 };
 
 // The control that shows one attribute's value (as the file writes it) and
