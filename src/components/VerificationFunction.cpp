@@ -37,5 +37,7 @@ void AddVerificationFunction(TfrxReport& report, const QString& keyFile)
                             } catch (const Exception& error) {
                                 throw EExpressionError(error.Message());
                             }
-                        }});
+                        }},
+                       {QStringLiteral("(BelgeNo, BelgeSeriNo, BelgeTarihi, Adı Soyadı, KimlikNo, Okul)"),
+                        QStringLiteral("Belgenin imzalı doğrulama kodu")});
 }

@@ -211,3 +211,44 @@ TEST_P(QueryTest, OtherResultsAreReadOnlyCopiesAndCloseWithTheirDatabase)
     EXPECT_FALSE(distinct.Active());
     EXPECT_FALSE(copy.Active());
 }
+
+TEST_P(QueryTest, ClosedQueryTellsItsFieldsWithoutOpening)
+{
+    struct TCase {
+        QStringList Sql;
+        std::vector<std::pair<QString, TFieldType>> Expected;  // a selection of the columns, in order
+        size_t Count;
+    };
+    const TCase cases[] = {
+        {{"SELECT * FROM \"OgrenciBilgileri\"", "WHERE (OkulunAdi = 'X')", "ORDER BY KayitNo"},
+         {{"KayitNo", TFieldType::ftInteger}, {"KimlikNo", TFieldType::ftLargeint}, {"Adi", TFieldType::ftString},
+          {"DogumTarihi", TFieldType::ftDate}, {"HakedisTipi", TFieldType::ftSmallint}},
+         18},
+        {{"SELECT * FROM OgrenciResimleri WHERE KayitNo = :KayitNo"},
+         {{"KayitNo", TFieldType::ftInteger}, {"Resim", TFieldType::ftBlob}},
+         2},
+        {{"SELECT Adi, BelgeNo FROM OgrenciBilgileri"}, {{"Adi", TFieldType::ftString}, {"BelgeNo", TFieldType::ftInteger}}, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql.join(' ').toStdString());
+        TEDBQuery& query = *Query(c.Sql, false);
+        const std::vector<TDataSet::TFieldDef> defs = query.DescribeFields();
+        EXPECT_FALSE(query.Active()) << "the query is left closed";
+        ASSERT_EQ(defs.size(), c.Count);
+        for (const auto& [name, type] : c.Expected) {
+            const auto def = std::ranges::find(defs, name, &TDataSet::TFieldDef::Name);
+            ASSERT_NE(def, defs.end()) << name.toStdString();
+            EXPECT_EQ(def->Type, type) << name.toStdString();
+            EXPECT_EQ(def->Size, name == u"Adi" ? 20 : 0) << name.toStdString();
+        }
+        // Open, the same fields.
+        query.Open();
+        std::vector<QString> opened;
+        for (const auto& field : query.Fields())
+            opened.push_back(field->FieldName());
+        std::vector<QString> described;
+        for (const auto& def : defs)
+            described.push_back(def.Name);
+        EXPECT_EQ(opened, described);
+    }
+}

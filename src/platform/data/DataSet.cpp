@@ -108,6 +108,15 @@ void TDataSet::SetActive(bool active)
     Fire(AfterClose);
 }
 
+std::vector<TDataSet::TFieldDef> TDataSet::DescribeFields()
+{
+    std::vector<TFieldDef> defs;
+    if (Active())
+        for (const auto& field : fields_)
+            defs.push_back({field->FieldName(), field->DataType(), field->Size(), field->ReadOnly(), field->Required()});
+    return defs;
+}
+
 void TDataSet::Load()
 {
     std::vector<TFieldDef> defs;

@@ -127,6 +127,10 @@ public:
         bool ReadOnly = false;
         bool Required = false;
     };
+    // The fields the data set has, or would have when opened, without
+    // reading its records: a closed one stays closed. A closed data set that
+    // cannot tell gives none.
+    virtual std::vector<TFieldDef> DescribeFields();
 
 signals:
     // For controls; while they are disabled only deUpdateRecord is sent.

@@ -22,6 +22,14 @@ TFieldType FieldTypeOf(SqlType type)
     return TFieldType::ftString;
 }
 
+std::vector<TDataSet::TFieldDef> FieldDefsOf(const EngineResult& result)
+{
+    std::vector<TDataSet::TFieldDef> fields;
+    for (const EngineField& field : result.Fields)
+        fields.push_back({field.Name, FieldTypeOf(field.Type), field.Type == SqlType::VarChar ? field.Size : 0, false});
+    return fields;
+}
+
 // The table of "SELECT * FROM table [WHERE ...] [ORDER BY ...]": the only
 // statements whose rows are the table's own and can be edited in place.
 std::optional<QString> SingleTableOf(const std::vector<SqlToken>& tokens)
@@ -141,8 +149,7 @@ void TEDBQuery::InternalOpen(std::vector<TFieldDef>& fields, std::vector<QVarian
             fields.push_back({field->FieldName(), field->DataType(), field->Size(), false});
     } else {
         EngineResult result = connection.Execute(sql_.join(u'\n'), openedParams_);
-        for (const EngineField& field : result.Fields)
-            fields.push_back({field.Name, FieldTypeOf(field.Type), field.Type == SqlType::VarChar ? field.Size : 0, false});
+        fields = FieldDefsOf(result);
         rows = std::move(result.Rows);
     }
 
@@ -161,6 +168,16 @@ void TEDBQuery::InternalOpen(std::vector<TFieldDef>& fields, std::vector<QVarian
         closing_ = connect(database, &TEDBDatabase::Closing, this, &TDataSet::Close);
     else if (session)
         closing_ = connect(session, &TEDBSession::Closing, this, &TDataSet::Close);
+}
+
+std::vector<TDataSet::TFieldDef> TEDBQuery::DescribeFields()
+{
+    if (Active())
+        return TDataSet::DescribeFields();
+    // The same statement asked for no row: its columns and their types
+    // come back without a record read (on a server, none sent).
+    const QString none = QStringLiteral("SELECT * FROM (\n%1\n) AS Described WHERE 1 = 0").arg(sql_.join(u'\n'));
+    return FieldDefsOf(Connection().Execute(none, BoundParams()));
 }
 
 void TEDBQuery::InternalClose()

@@ -61,6 +61,8 @@ public:
     std::function<void(EngineConnection&, const QVariantMap& original)> AfterDeleteRow;
 
     bool CanModify() const override { return liveTable_.has_value(); }
+    // Closed, the statement's columns are asked for without its rows.
+    std::vector<TFieldDef> DescribeFields() override;
     // The table a live result edits.
     std::optional<QString> LiveTable() const;
 

@@ -308,12 +308,14 @@ private:
     TLexeme current_;
 };
 
-bool IsAggregate(const QString& name)
+const QStringList& Aggregates()
 {
     static const QStringList names{QStringLiteral("SUM"), QStringLiteral("COUNT"), QStringLiteral("AVG"),
                                    QStringLiteral("MIN"), QStringLiteral("MAX")};
-    return names.contains(name, Qt::CaseInsensitive);
+    return names;
 }
+
+bool IsAggregate(const QString& name) { return Aggregates().contains(name, Qt::CaseInsensitive); }
 
 // An aggregate's arguments as written: they are worked out for each record,
 // not where the call stands. The lexer is on the "(" after the name and is
@@ -728,6 +730,16 @@ int Compare(const TfrxValue& a, const TfrxValue& b)
         return x < y ? -1 : x > y ? 1 : 0;
     }
     return a.ToText().compare(b.ToText());
+}
+
+QStringList BuiltInFunctions()
+{
+    QStringList names;
+    for (const auto& [name, function] : Functions())
+        names << name;
+    for (const QString& aggregate : Aggregates())
+        names << aggregate.toLower();
+    return names;
 }
 
 }  // namespace TfrxExpression

@@ -4,6 +4,7 @@
 #include "platform/text/Exception.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -136,6 +137,9 @@ QStringList Embedded(const QString& text);
 // The aggregates an expression names (also inside another's argument), as
 // written; a bad expression gives those before the fault.
 std::vector<TfrxAggregateCall> FindAggregates(const QString& expression);
+// The functions the language itself knows, as the evaluator names them
+// (lower case): the built-in ones and the aggregates.
+QStringList BuiltInFunctions();
 // Compares as the operators = and < do: numbers, dates and truth values by
 // number, anything else by its text.
 int Compare(const TfrxValue& a, const TfrxValue& b);

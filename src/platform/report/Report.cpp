@@ -58,7 +58,7 @@ void TfrxReport::RemoveDataSet(TfrxDBDataset* dataSet)
     std::erase_if(dataSets_, [&](const QPointer<TfrxDBDataset>& known) { return !known || known == dataSet; });
 }
 
-std::vector<TfrxDBDataset*> TfrxReport::LiveDataSets() const
+std::vector<TfrxDBDataset*> TfrxReport::DataSets() const
 {
     std::vector<TfrxDBDataset*> live;
     for (const auto& dataSet : dataSets_)
@@ -85,7 +85,7 @@ bool TfrxReport::NeedsPageCount() const
 int TfrxReport::Export(TfrxPageSink& sink)
 {
     warnings_.clear();
-    const std::vector<TfrxDBDataset*> dataSets = LiveDataSets();
+    const std::vector<TfrxDBDataset*> dataSets = DataSets();
     const QString folder = fileName_.isEmpty() ? QString() : QFileInfo(fileName_).absolutePath();
     TfrxTextHeights heights;
     int totalPages = 0;
@@ -96,8 +96,10 @@ int TfrxReport::Export(TfrxPageSink& sink)
     return TfrxReportEngine(template_, folder, dataSets, warnings_, heights, &functions_).Run(sink, totalPages);
 }
 
-void TfrxReport::AddFunction(const QString& name, TfrxFunction function)
+void TfrxReport::AddFunction(const QString& name, TfrxFunction function, TfrxFunctionHelp help)
 {
+    std::erase_if(added_, [&](const TfrxAddedFunction& f) { return f.Name.compare(name, Qt::CaseInsensitive) == 0; });
+    added_.push_back({name, function.MinArguments, function.MaxArguments, std::move(help)});
     functions_[name.toLower()] = std::move(function);
 }
 

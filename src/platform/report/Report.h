@@ -12,6 +12,19 @@
 #include <functional>
 
 class QPagedPaintDevice;
+
+// How the designer lists a function a program added.
+struct TfrxFunctionHelp {
+    QString Arguments;    // "(BelgeNo, BelgeSeriNo, ...)"
+    QString Description;  // one Turkish line
+};
+
+struct TfrxAddedFunction {
+    QString Name;
+    int MinArguments = 0;
+    int MaxArguments = 0;
+    TfrxFunctionHelp Help;
+};
 class QWidget;
 
 // A report: a template (loaded from a "*.fr3" file or built in code), the
@@ -58,7 +71,12 @@ public:
 
     // Adds a function to the expression language of this report's templates
     // (a program's own, e.g. one that signs); it replaces one of that name.
-    void AddFunction(const QString& name, TfrxFunction function);
+    // `help` is what the designer shows of it.
+    void AddFunction(const QString& name, TfrxFunction function, TfrxFunctionHelp help = {});
+    // The functions added, under the names they were added by.
+    const std::vector<TfrxAddedFunction>& AddedFunctions() const { return added_; }
+    // The data sets handed over (those still there), in the order they came.
+    std::vector<TfrxDBDataset*> DataSets() const;
 
     // Prepares the pages for DrawPage; false when the template has no page.
     bool PrepareReport();
@@ -101,12 +119,12 @@ public:
 
 private:
     bool NeedsPageCount() const;
-    std::vector<TfrxDBDataset*> LiveDataSets() const;
 
     QString fileName_;
     TfrxTemplate template_;
     QStringList warnings_;
     std::vector<QPointer<TfrxDBDataset>> dataSets_;
     TfrxFunctions functions_;
+    std::vector<TfrxAddedFunction> added_;
     TfrxPreparedPages prepared_;
 };

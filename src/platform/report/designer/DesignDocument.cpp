@@ -802,6 +802,15 @@ void TfrxDesignDocument::DeleteVariable(const QString& name)
     });
 }
 
+void TfrxDesignDocument::SetVariableValue(const QString& name, const QString& value)
+{
+    if (!template_.Variables.Find(name))
+        throw EDesignError(QStringLiteral("\"%1\" adında bir değişken yok").arg(name));
+    Edit(QStringLiteral("Değişkenin değeri"), [&](TfrxTemplate& report, const TfrxDesignSelection&) {
+        report.Variables.SetValue(name, value);
+    });
+}
+
 // Page setup.
 
 TfrxPageSetup TfrxDesignDocument::PageSetup() const

@@ -150,6 +150,8 @@ public:
     void AddVariable(const QString& name, const QString& value);
     void RenameVariable(const QString& name, const QString& newName);
     void DeleteVariable(const QString& name);
+    // The value is an expression; the variable keeps its place.
+    void SetVariableValue(const QString& name, const QString& value);
     void SetPageSetup(const TfrxPageSetup& setup);
     TfrxPageSetup PageSetup() const;
 

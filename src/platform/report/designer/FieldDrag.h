@@ -18,6 +18,9 @@ struct TfrxDraggedField {
 
 namespace TfrxFieldDrag {
 
+// The format of our own a dragged field travels in.
+QString MimeType();
+
 // The drag's data: the field in a format of our own, and the expression
 // "[DataSet."Field"]" as plain text for text editors.
 std::unique_ptr<QMimeData> MimeData(const TfrxDraggedField& field);
