@@ -125,12 +125,13 @@ TfrxTemplate FullTemplate()
     report.Pages.push_back(TfrxReportPage{});
     using K = TfrxDialogControlKind;
     report.DialogPages.push_back({QStringLiteral("Sorular"), QStringLiteral("Belge <bilgileri>"),
-                                  {{K::dcLabel, {}, QStringLiteral("Belge tarihi?"), {}, {}},
-                                   {K::dcDateEdit, QStringLiteral("Tarih"), QStringLiteral("Tarih"), QStringLiteral("2026-06-05"), {}},
-                                   {K::dcEdit, QStringLiteral("Okul"), {}, QStringLiteral("'Ali' & \"Veli\""), {}},
+                                  {{K::dcLabel, {}, QStringLiteral("Belge tarihi?"), {}, {}, {}},
+                                   {K::dcDateEdit, QStringLiteral("Tarih"), QStringLiteral("Tarih"), QStringLiteral("2026-06-05"), {}, {}},
+                                   {K::dcEdit, QStringLiteral("Okul"), {}, QStringLiteral("'Ali' & \"Veli\""), {}, {}},
                                    {K::dcComboBox, QStringLiteral("Donem"), {}, QStringLiteral("Bahar"),
-                                    QStringLiteral("Güz\nBahar")},
-                                   {K::dcCheckBox, QStringLiteral("Resimli"), {}, QStringLiteral("1"), {}}}});
+                                    QStringLiteral("Güz\nBahar"), {}},
+                                   {K::dcCheckBox, QStringLiteral("Resimli"), {}, QStringLiteral("1"), {}, {}}},
+                                  {}});
     return report;
 }
 
