@@ -22,12 +22,12 @@ inline const QByteArray DesignerSample = R"(<?xml version="1.0" encoding="UTF-8"
   <Variables>
     <Variable Name="Baslik" Value="'Liste'"/>
   </Variables>
-  <Page Name="Sayfa1" Tag="1">
+  <Page Name="Sayfa1" Tag="1" LeftMargin="15">
     <Band Kind="ReportTitle" Name="Ust" Height="20"/>
     <Band Kind="MasterData" Name="Veri" Height="30" DataSet="Table1">
-      <Memo Name="A" Left="10" Top="5" Width="20" Height="6" Text="a"/>
+      <Memo Name="A" Left="10" Top="5" Width="20" Height="6" Text="a" HAlign="Center"/>
       <Memo Name="B" Left="40" Top="8" Width="30" Height="10" Text="b"/>
-      <Memo Name="C" Left="100" Top="2" Width="10" Height="4" Text="c"/>
+      <Memo Name="C" Left="100" Top="2" Width="10" Height="4" Text="c" FontSize="12"/>
     </Band>
   </Page>
 </TfrxReport>

@@ -33,7 +33,7 @@ TEST_F(DesignerWindow, TitleNamesTheFileAndCtrlSSavesItStamped)
     EXPECT_FALSE(designer_->isWindowModified());
     const QByteArray saved = folder_.Read(QStringLiteral("Ornek.fr3"));
     EXPECT_TRUE(saved.contains(R"(Tag="65793")")) << saved.toStdString();
-    EXPECT_TRUE(saved.contains(R"(<Memo Name="Metin1" Left="15" Top="10")")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(R"(<Memo Name="Metin1" Left="15" Top="10" Width="20" Height="6" Text="a" HAlign="Center")")) << saved.toStdString();
 }
 
 TEST_F(DesignerWindow, SaveAsWritesTheChosenFileAndNamesIt)

@@ -102,13 +102,14 @@ TfrxDesigner::TfrxDesigner(TfrxReport& report, const TfrxReportStamp& stamp, QWi
     setAccessibleName(Title);
     view_->setAccessibleName(QStringLiteral("Tasarım yüzeyi"));
     setCentralWidget(view_);
-    Dock(*this, tree_, QStringLiteral("Veriler"), Qt::LeftDockWidgetArea);
-    Dock(*this, inspector_, QStringLiteral("Özellikler"), Qt::RightDockWidgetArea);
+    QDockWidget* data = Dock(*this, tree_, QStringLiteral("Veriler"), Qt::LeftDockWidgetArea);
+    QDockWidget* attributes = Dock(*this, inspector_, QStringLiteral("Özellikler"), Qt::RightDockWidgetArea);
     CreateCommands();
     connect(&document_, &TfrxDesignDocument::Changed, this, &TfrxDesigner::UpdateTitle);
     connect(&document_.UndoStack(), &QUndoStack::cleanChanged, this, &TfrxDesigner::UpdateTitle);
     connect(view_, &TfrxDesignView::MemoEditRequested, this, &TfrxDesigner::EditMemo);
     resize(1100, 760);
+    resizeDocks({data, attributes}, {240, 280}, Qt::Horizontal);
     RestoreSettings();
     UpdateTitle();
     view_->setFocus();

@@ -40,6 +40,21 @@ QAction* NewAction(QObject* parent, const QString& text, const QList<QKeySequenc
     return Named(new QAction(text, parent), text, keys);
 }
 
+// A command of `menu`, also on the tool bar when it has an icon.
+template <typename Receiver, typename Slot>
+QAction* AddCommand(Receiver* receiver, QMenu& menu, QToolBar& toolBar, const QString& text,
+                    const QList<QKeySequence>& keys, Slot slot, const char* icon = nullptr)
+{
+    QAction* action = NewAction(receiver, text, keys);
+    QObject::connect(action, &QAction::triggered, receiver, slot);
+    menu.addAction(action);
+    if (icon) {
+        action->setIcon(ControlIcon(icon));
+        toolBar.addAction(action);
+    }
+    return action;
+}
+
 QMenu* NewMenu(QMenuBar& bar, const QString& title)
 {
     QMenu* menu = bar.addMenu(title);
@@ -71,14 +86,7 @@ void TfrxDesigner::CreateFileCommands(QToolBar& toolBar)
 {
     QMenu* menu = NewMenu(*menuBar(), QStringLiteral("&Dosya"));
     const auto add = [&](const QString& text, const QList<QKeySequence>& keys, auto slot, const char* icon = nullptr) {
-        QAction* action = NewAction(this, text, keys);
-        connect(action, &QAction::triggered, this, slot);
-        menu->addAction(action);
-        if (icon) {
-            action->setIcon(ControlIcon(icon));
-            toolBar.addAction(action);
-        }
-        return action;
+        return AddCommand(this, *menu, toolBar, text, keys, slot, icon);
     };
     add(QStringLiteral("Yeni"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, &TfrxDesigner::NewReport, "add");
     add(QStringLiteral("Aç"), {QKeySequence(Qt::CTRL | Qt::Key_O)}, &TfrxDesigner::OpenReport, "refresh");
@@ -96,9 +104,11 @@ void TfrxDesigner::CreateEditCommands(QToolBar& toolBar)
 {
     QMenu* menu = NewMenu(*menuBar(), QStringLiteral("Dü&zen"));
     QUndoStack& undo = document_.UndoStack();
-    // The undo stack's actions say what they undo ("Geri al Taşı").
+    // The undo stack's actions say what they undo ("Geri al Taşı"); their
+    // tool buttons keep to the short name.
     const auto named = [&](QAction* action, const QString& text, const QList<QKeySequence>& keys) {
         menu->addAction(Named(action, text, keys));
+        action->setIconText(text);
         toolBar.addAction(action);
     };
     named(undo.createUndoAction(this, QStringLiteral("Geri al")), QStringLiteral("Geri al"),
@@ -106,11 +116,8 @@ void TfrxDesigner::CreateEditCommands(QToolBar& toolBar)
     named(undo.createRedoAction(this, QStringLiteral("Yinele")), QStringLiteral("Yinele"),
           {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     menu->addSeparator();
-    const auto add = [&](const QString& text, const QList<QKeySequence>& keys, auto command) {
-        QAction* action = NewAction(this, text, keys);
-        connect(action, &QAction::triggered, this, command);
-        menu->addAction(action);
-        return action;
+    const auto add = [&](const QString& text, const QList<QKeySequence>& keys, auto slot, const char* icon = nullptr) {
+        return AddCommand(this, *menu, toolBar, text, keys, slot, icon);
     };
     NeedsSelection(add(QStringLiteral("Kes"), {QKeySequence(Qt::CTRL | Qt::Key_X)},
                        [this] { Run([this] { CopyToClipboard(document_.CutSelection()); }); }),
@@ -123,16 +130,15 @@ void TfrxDesigner::CreateEditCommands(QToolBar& toolBar)
     NeedsSelection(add(QStringLiteral("Çoğalt"), {QKeySequence(Qt::CTRL | Qt::Key_D)},
                        [this] { Run([this] { document_.DuplicateSelection(); }); }),
                    1);
-    delete_ = add(QStringLiteral("Sil"), {QKeySequence(Qt::Key_Delete)}, [this] {
+    const auto deleteSelected = [this] {
         Run([this] {
             if (!document_.Selection().Objects.empty())
                 document_.DeleteSelection();
             else if (!document_.Selection().Bands.empty())
                 document_.DeleteBand(document_.Selection().Bands.front());
         });
-    });
-    delete_->setIcon(ControlIcon("remove"));
-    toolBar.addAction(delete_);
+    };
+    delete_ = add(QStringLiteral("Sil"), {QKeySequence(Qt::Key_Delete)}, deleteSelected, "remove");
     menu->addSeparator();
     selectAll_ = add(QStringLiteral("Tümünü seç"), {QKeySequence(Qt::CTRL | Qt::Key_A)}, &TfrxDesigner::SelectAll);
     toolBar.addSeparator();
@@ -207,14 +213,7 @@ void TfrxDesigner::CreateViewCommands(QToolBar& toolBar)
 {
     QMenu* menu = NewMenu(*menuBar(), QStringLiteral("&Görünüm"));
     const auto add = [&](const QString& text, const QList<QKeySequence>& keys, auto slot, const char* icon = nullptr) {
-        QAction* action = NewAction(this, text, keys);
-        connect(action, &QAction::triggered, this, slot);
-        menu->addAction(action);
-        if (icon) {
-            action->setIcon(ControlIcon(icon));
-            toolBar.addAction(action);
-        }
-        return action;
+        return AddCommand(this, *menu, toolBar, text, keys, slot, icon);
     };
     add(QStringLiteral("Yakınlaştır"), {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
         [this] { view_->SetZoom(view_->Zoom() * ZoomStep); }, "zoom-in");

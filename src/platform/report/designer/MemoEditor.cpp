@@ -50,8 +50,8 @@ TfrxMemoEditor::TfrxMemoEditor(const QString& text, const TfrxDesignCatalogue& c
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(edit_);
     splitter->addWidget(tree_);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({480, 220});
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
