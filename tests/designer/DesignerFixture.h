@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTest>
 
 #include <memory>
@@ -40,6 +42,10 @@ class DesignerWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each test starts from what a user who never opened the designer sees.
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::applicationName(),
+                  QStringLiteral("Designer"))
+            .clear();
         folder_.Write(QStringLiteral("Ornek.fr3"), DesignerSample);
         report_.SetFileName(folder_.Path(QStringLiteral("Ornek.fr3")));
         Open();
@@ -57,18 +63,25 @@ protected:
         QTest::keyClick(designer_.get(), Qt::Key(key), modifiers);
     }
     QAction* Action(const QString& name) const { return designer_->findChild<QAction*>(name); }
+    QMenu* Menu(const QString& name) const
+    {
+        for (QMenu* menu : designer_->findChildren<QMenu*>())
+            if (menu->accessibleName() == name)
+                return menu;
+        return nullptr;
+    }
     // Opens a menu of the menu bar and clicks one of its commands, as the user does.
     void Choose(const QString& menuName, const QString& actionName)
     {
         QMenuBar* bar = designer_->menuBar();
-        QMenu* menu = nullptr;
-        for (QAction* item : bar->actions())
-            if (item->menu() && item->menu()->accessibleName() == menuName)
-                menu = item->menu();
+        QMenu* menu = Menu(menuName);
         ASSERT_NE(menu, nullptr) << menuName.toStdString();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        QAction* action = Action(actionName);
+        QAction* action = nullptr;
+        for (QAction* item : menu->actions())
+            if (item->text() == actionName)
+                action = item;
         ASSERT_NE(action, nullptr) << actionName.toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     }

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -76,6 +77,55 @@ TEST_F(DesignerWindow, ClosingWithChangesAsksAndKeepsToTheAnswer)
         EXPECT_EQ(designer_->isVisible(), !c.closed);
         EXPECT_EQ(folder_.Read(QStringLiteral("Ornek.fr3")) != DesignerSample, c.saved);
     }
+}
+
+// Yeni asks about unsaved changes as closing does.
+TEST_F(DesignerWindow, NewAsksToSaveChangesFirst)
+{
+    const struct {
+        TModalResult answer;
+        bool emptied;
+        bool saved;
+    } cases[] = {
+        {TModalResult::mrYes, true, true},
+        {TModalResult::mrNo, true, false},
+        {TModalResult::mrCancel, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        folder_.Write(QStringLiteral("Ornek.fr3"), DesignerSample);
+        Open();
+        SelectMemos({0});
+        Key(Qt::Key_Delete);
+        ScriptedMessages messages({c.answer});
+        Key(Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(messages.asked.size(), 1u);
+        EXPECT_EQ(Document().Page().Bands.empty(), c.emptied);
+        EXPECT_EQ(Document().FileName().isEmpty(), c.emptied);
+        EXPECT_EQ(designer_->windowTitle().endsWith(QStringLiteral(" - Adsız[*]")), c.emptied);
+        EXPECT_EQ(folder_.Read(QStringLiteral("Ornek.fr3")) != DesignerSample, c.saved);
+    }
+}
+
+// Without a hook the window is modal and DesignReport returns once it closes.
+TEST(DesignReport, ReturnsWhenTheWindowCloses)
+{
+    TestFolder folder;
+    folder.Write(QStringLiteral("Ornek.fr3"), DesignerSample);
+    TfrxReport report;
+    report.SetFileName(folder.Path(QStringLiteral("Ornek.fr3")));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* designer = qobject_cast<TfrxDesigner*>(window)) {
+                seen = designer->isVisible();
+                EXPECT_EQ(designer->windowModality(), Qt::ApplicationModal);
+                EXPECT_EQ(designer->Document().FileName(), report.FileName());
+                designer->close();
+            }
+    });
+    DesignReport(report, DesignerStamp);
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(DesignerWindow, ClosingWithoutChangesAsksNothing)
@@ -280,9 +330,6 @@ TEST_F(DesignerWindow, WindowAndPanelsComeBackInANewWindow)
     EXPECT_EQ(designer_->size(), QSize(900, 640));
     EXPECT_TRUE(designer_->findChild<QDockWidget*>(QStringLiteral("Özellikler"))->isHidden());
     EXPECT_FALSE(designer_->findChild<QDockWidget*>(QStringLiteral("Veriler"))->isHidden());
-    // Shown again for the tests that follow.
-    Choose(QStringLiteral("Görünüm"), QStringLiteral("Özellikler"));
-    ASSERT_TRUE(designer_->close());
 }
 
 // DesignReport opens nothing on a file that cannot be read, and names it.
