@@ -73,7 +73,7 @@ TEST_F(DesignerWindow, ClosingWithChangesAsksAndKeepsToTheAnswer)
         ScriptedMessages messages({c.answer});
         EXPECT_EQ(designer_->close(), c.closed);
         ASSERT_EQ(messages.asked.size(), 1u);
-        EXPECT_TRUE(messages.asked[0].Text.contains(QStringLiteral("kaydedilsin mi"))) << messages.asked[0].Text.toStdString();
+        EXPECT_EQ(messages.asked[0].Text, QStringLiteral("\"Ornek.fr3\" değişti. Değişiklikler kaydedilsin mi?"));
         EXPECT_EQ(designer_->isVisible(), !c.closed);
         EXPECT_EQ(folder_.Read(QStringLiteral("Ornek.fr3")) != DesignerSample, c.saved);
     }

@@ -49,6 +49,12 @@ const QString ZoomKey = QStringLiteral("Zoom");
 const QString GridStepKey = QStringLiteral("GridStep");
 const QString GridShownKey = QStringLiteral("GridShown");
 
+// A report as the user knows it: its file's name.
+QString ShownName(const QString& fileName)
+{
+    return fileName.isEmpty() ? QStringLiteral("Adsız") : QFileInfo(fileName).fileName();
+}
+
 QDockWidget* Dock(QMainWindow& window, QWidget* content, const QString& title, Qt::DockWidgetArea area)
 {
     auto* dock = new QDockWidget(title, &window);
@@ -142,9 +148,7 @@ void TfrxDesigner::Run(const std::function<void()>& edit)
 
 void TfrxDesigner::UpdateTitle()
 {
-    const QString name = document_.FileName().isEmpty() ? QStringLiteral("Adsız")
-                                                        : QFileInfo(document_.FileName()).fileName();
-    setWindowTitle(QStringLiteral("%1 - %2[*]").arg(Title, name));
+    setWindowTitle(QStringLiteral("%1 - %2[*]").arg(Title, ShownName(document_.FileName())));
     setWindowModified(document_.IsModified());
 }
 
@@ -152,8 +156,8 @@ bool TfrxDesigner::ChangesSettled()
 {
     if (!document_.IsModified())
         return true;
-    const QString question = QStringLiteral("Rapor değişti. Değişiklikler kaydedilsin mi?\n\n"
-                                            "Evet: kaydet, Hayır: kaydetme, İptal: vazgeç");
+    const QString question =
+        QStringLiteral("\"%1\" değişti. Değişiklikler kaydedilsin mi?").arg(ShownName(document_.FileName()));
     switch (MessageDlg(this, Title, question, TMsgDlgType::mtConfirmation,
                        TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel)) {
     case TModalResult::mrYes:
