@@ -57,6 +57,15 @@ protected:
         designer_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(designer_.get()));
     }
+    // The sample opened afresh with one memo deleted, not saved.
+    void OpenChanged()
+    {
+        folder_.Write(QStringLiteral("Ornek.fr3"), DesignerSample);
+        Open();
+        SelectMemos({0});
+        Key(Qt::Key_Delete);
+        ASSERT_TRUE(Document().IsModified());
+    }
     TfrxDesignDocument& Document() { return designer_->Document(); }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

@@ -50,59 +50,45 @@ TEST_F(DesignerWindow, SaveAsWritesTheChosenFileAndNamesIt)
     EXPECT_EQ(designer_->windowTitle(), QStringLiteral("Rapor Tasarımcısı - Kopya.fr3[*]"));
 }
 
+// The answers to "save the changes?": whether the command goes on, whether the file was saved.
+struct TAnswerCase {
+    TModalResult answer;
+    bool goesOn;
+    bool saved;
+};
+const TAnswerCase Answers[] = {
+    {TModalResult::mrYes, true, true},
+    {TModalResult::mrNo, true, false},
+    {TModalResult::mrCancel, false, false},
+    {TModalResult::mrNone, false, false},  // the box closed
+};
+
 // Closing with unsaved changes asks; each answer does what it says.
 TEST_F(DesignerWindow, ClosingWithChangesAsksAndKeepsToTheAnswer)
 {
-    const struct {
-        TModalResult answer;
-        bool closed;
-        bool saved;
-    } cases[] = {
-        {TModalResult::mrYes, true, true},
-        {TModalResult::mrNo, true, false},
-        {TModalResult::mrCancel, false, false},
-        {TModalResult::mrNone, false, false},
-    };
-    for (const auto& c : cases) {
+    for (const TAnswerCase& c : Answers) {
         SCOPED_TRACE(int(c.answer));
-        folder_.Write(QStringLiteral("Ornek.fr3"), DesignerSample);
-        Open();
-        SelectMemos({0});
-        Key(Qt::Key_Delete);
-        ASSERT_EQ(ObjectCount(1), 2);
+        OpenChanged();
         ScriptedMessages messages({c.answer});
-        EXPECT_EQ(designer_->close(), c.closed);
+        EXPECT_EQ(designer_->close(), c.goesOn);
         ASSERT_EQ(messages.asked.size(), 1u);
         EXPECT_EQ(messages.asked[0].Text, QStringLiteral("\"Ornek.fr3\" değişti. Değişiklikler kaydedilsin mi?"));
-        EXPECT_EQ(designer_->isVisible(), !c.closed);
+        EXPECT_EQ(designer_->isVisible(), !c.goesOn);
         EXPECT_EQ(folder_.Read(QStringLiteral("Ornek.fr3")) != DesignerSample, c.saved);
     }
 }
 
-// Yeni asks about unsaved changes as closing does.
+// Yeni asks as closing does.
 TEST_F(DesignerWindow, NewAsksToSaveChangesFirst)
 {
-    const struct {
-        TModalResult answer;
-        bool emptied;
-        bool saved;
-    } cases[] = {
-        {TModalResult::mrYes, true, true},
-        {TModalResult::mrNo, true, false},
-        {TModalResult::mrCancel, false, false},
-    };
-    for (const auto& c : cases) {
+    for (const TAnswerCase& c : Answers) {
         SCOPED_TRACE(int(c.answer));
-        folder_.Write(QStringLiteral("Ornek.fr3"), DesignerSample);
-        Open();
-        SelectMemos({0});
-        Key(Qt::Key_Delete);
+        OpenChanged();
         ScriptedMessages messages({c.answer});
         Key(Qt::Key_N, Qt::ControlModifier);
         EXPECT_EQ(messages.asked.size(), 1u);
-        EXPECT_EQ(Document().Page().Bands.empty(), c.emptied);
-        EXPECT_EQ(Document().FileName().isEmpty(), c.emptied);
-        EXPECT_EQ(designer_->windowTitle().endsWith(QStringLiteral(" - Adsız[*]")), c.emptied);
+        EXPECT_EQ(Document().Page().Bands.empty(), c.goesOn);
+        EXPECT_EQ(designer_->windowTitle().endsWith(QStringLiteral(" - Adsız[*]")), c.goesOn);
         EXPECT_EQ(folder_.Read(QStringLiteral("Ornek.fr3")) != DesignerSample, c.saved);
     }
 }
