@@ -106,7 +106,6 @@ TfrxDesigner::TfrxDesigner(TfrxReport& report, const TfrxReportStamp& stamp, QWi
 {
     document_.Open(report.FileName());
     setAccessibleName(Title);
-    view_->setAccessibleName(QStringLiteral("Tasarım yüzeyi"));
     setCentralWidget(view_);
     QDockWidget* data = Dock(*this, tree_, QStringLiteral("Veriler"), Qt::LeftDockWidgetArea);
     QDockWidget* attributes = Dock(*this, inspector_, QStringLiteral("Özellikler"), Qt::RightDockWidgetArea);
