@@ -150,6 +150,7 @@ void TfrxDesigner::CreateInsertCommands()
     const std::pair<const char*, TfrxViewKind> tools[] = {
         {"Metin", TfrxViewKind::vkMemo},   {"Resim", TfrxViewKind::vkPicture}, {"Çizgi", TfrxViewKind::vkLine},
         {"Şekil", TfrxViewKind::vkShape}, {"Barkod", TfrxViewKind::vkBarcode},
+        {"Onay kutusu", TfrxViewKind::vkCheckBox}, {"Zengin metin", TfrxViewKind::vkRichText},
     };
     for (const auto& [text, kind] : tools) {
         QAction* action = NewAction(this, QString::fromUtf8(text));
