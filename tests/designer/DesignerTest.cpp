@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -248,20 +249,41 @@ TEST_F(DesignerWindow, BandsAreAddedFromTheInsertMenu)
     EXPECT_EQ(Document().UndoStack().count(), 4);
 }
 
+// The page setup dialog's papers: those the designer names by their names,
+// the others (A3, Legal) as custom paper of their sides. One undo step.
 TEST_F(DesignerWindow, PageSetupIsOneUndoStep)
 {
-    const TfrxPageSetupHookScope dialogs([](TfrxPageSetupDialog& dialog) {
-        for (QDoubleSpinBox* box : dialog.findChildren<QDoubleSpinBox*>()) {
-            box->selectAll();
-            QTest::keyClicks(box, QStringLiteral("25"));
-        }
-        dialog.accept();
-    });
-    Choose(QStringLiteral("Rapor"), QStringLiteral("Sayfa ayarı"));
-    const TfrxPageSetup setup = Document().PageSetup();
-    EXPECT_EQ(setup.Margins, QMarginsF(25, 25, 25, 25));
-    EXPECT_EQ(setup.PaperSize, QStringLiteral("A4"));
-    EXPECT_EQ(Document().UndoStack().count(), 1);
+    const struct {
+        int steps;  // down the paper list from A4 (up when negative)
+        const char* paperSize;
+        QSizeF paper;
+    } cases[] = {
+        {0, "A4", {210, 297}},
+        {1, "A5", {148, 210}},
+        {2, "Letter", {215.9, 279.4}},
+        {-1, "Custom", {297, 420}},
+        {3, "Custom", {215.9, 355.6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paperSize);
+        Open();
+        const TfrxPageSetupHookScope dialogs([&](TfrxPageSetupDialog& dialog) {
+            auto* paper = dialog.findChild<QComboBox*>();
+            for (int i = 0; i < std::abs(c.steps); ++i)
+                QTest::keyClick(paper, c.steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+            for (QDoubleSpinBox* box : dialog.findChildren<QDoubleSpinBox*>()) {
+                box->selectAll();
+                QTest::keyClicks(box, QStringLiteral("25"));
+            }
+            dialog.accept();
+        });
+        Choose(QStringLiteral("Rapor"), QStringLiteral("Sayfa ayarı"));
+        const TfrxPageSetup setup = Document().PageSetup();
+        EXPECT_EQ(setup.Margins, QMarginsF(25, 25, 25, 25));
+        EXPECT_EQ(setup.PaperSize, QString::fromUtf8(c.paperSize));
+        EXPECT_EQ(setup.Paper, c.paper);
+        EXPECT_EQ(Document().UndoStack().count(), 1);
+    }
 }
 
 // The preview prints what is designed, with the program's variables, and
