@@ -261,3 +261,60 @@ TEST(Expression, NestingCountsThroughVariables)
 }
 
 }  // namespace
+
+// The designer's memo editor marks where a text's expression goes wrong:
+// faults of what is written are placed in the text, faults of values are
+// none (they depend on the record).
+TEST(Expression, CheckPlacesFaultsInTheText)
+{
+    const struct {
+        const char* text;
+        qsizetype at;  // -1: no fault
+        qsizetype length;
+        const char* said;
+    } cases[] = {
+        {"Ad: [Table1.\"Adi\"] [Yil + 1] [Page#]", -1, 0, ""},
+        {"[1 / 0] ['a' * 2]", -1, 0, ""},
+        {"[Eksik", -1, 0, ""},
+        {"Ad: [Bilinmez]", 5, 8, "bilinmeyen ad \"Bilinmez\""},
+        {"[Yil] ve [Yok + 1]", 10, 3, "bilinmeyen ad \"Yok\""},
+        {"[1 +]", 4, 0, "ifade eksik"},
+        {"x\n[(1 + 2]", 9, 0, "\")\" bekleniyordu"},
+        {"[1 ; 2]", 3, 1, "beklenmeyen karakter \";\""},
+        {"[1 2]", 3, 1, "ifadenin sonunda fazlalık var"},
+        {"[ Table1.\"Yok\"]", 2, 12, "\"Table1\" veri kümesinde \"Yok\" alanı yok"},
+        {"[Copy('a', 1)]", 1, 4, "Copy işlevi 3 değer alır"},
+        {"[SUM(Table1.\"BelgeNo\")]", 21, 1, "SUM işlevi 2 değer alır"},
+        // a variable whose own expression is faulty is named where it is used
+        {"[IIF(Dongu, 1, 2)]", 5, 5, "döngü"},
+    };
+    TestContext context;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto fault = TfrxExpression::Check(QString::fromUtf8(c.text), context);
+        ASSERT_EQ(fault.has_value(), c.at >= 0) << (fault ? fault->Message.toStdString() : "");
+        if (!fault)
+            continue;
+        EXPECT_EQ(fault->Position, c.at);
+        EXPECT_EQ(fault->Length, c.length);
+        EXPECT_TRUE(fault->Message.contains(QString::fromUtf8(c.said))) << fault->Message.toStdString();
+    }
+}
+
+TEST(Expression, EvaluateKeepsTheFaultsPlace)
+{
+    TestContext context;
+    try {
+        TfrxExpression::Evaluate(QStringLiteral("Yil + Bilinmez"), context);
+        ADD_FAILURE() << "no error";
+    } catch (const EExpressionError& error) {
+        EXPECT_EQ(error.Position(), 6);
+        EXPECT_EQ(error.Length(), 8);
+    }
+    try {
+        TfrxExpression::Evaluate(QStringLiteral("1 / 0"), context);
+        ADD_FAILURE() << "no error";
+    } catch (const EExpressionError& error) {
+        EXPECT_EQ(error.Position(), -1);
+    }
+}

@@ -177,8 +177,11 @@ public:
     explicit TLexer(const QString& text) : text_(text) { Advance(); }
 
     const TLexeme& Current() const { return current_; }
-    // Where the current lexeme begins in the text.
+    // Where the current lexeme begins in the text, and its length.
     qsizetype Start() const { return start_; }
+    qsizetype Length() const { return pos_ - start_; }
+    // A fault of the current lexeme (the one being read, when reading fails).
+    EExpressionError Fault(const QString& message) const { return {message, start_, pos_ - start_}; }
     void Advance() { current_ = Scan(); }
     bool IsOperator(QStringView op) const
     {
@@ -227,7 +230,7 @@ private:
                 }
             return {TToken::tkOperator, QString(c), {}, 0};
         default:
-            throw EExpressionError(QStringLiteral("beklenmeyen karakter \"%1\"").arg(c));
+            throw Fault(QStringLiteral("beklenmeyen karakter \"%1\"").arg(c));
         }
     }
 
@@ -247,7 +250,7 @@ private:
             }
             result += text_[pos_++];
         }
-        throw EExpressionError(QStringLiteral("kapanmamış metin"));
+        throw Fault(QStringLiteral("kapanmamış metin"));
     }
 
     TLexeme ScanNumber()
@@ -258,7 +261,7 @@ private:
         bool ok = false;
         const double number = text_.mid(start, pos_ - start).toDouble(&ok);
         if (!ok)
-            throw EExpressionError(QStringLiteral("geçersiz sayı \"%1\"").arg(text_.mid(start, pos_ - start)));
+            throw Fault(QStringLiteral("geçersiz sayı \"%1\"").arg(text_.mid(start, pos_ - start)));
         return {TToken::tkNumber, {}, {}, number};
     }
 
@@ -274,8 +277,10 @@ private:
             return {TToken::tkOperator, name.toLower(), {}, 0};
         if (pos_ + 1 < text_.size() && text_[pos_] == u'.' && text_[pos_ + 1] == u'"') {
             const qsizetype close = text_.indexOf(u'"', pos_ + 2);
-            if (close < 0)
-                throw EExpressionError(QStringLiteral("kapanmamış alan adı"));
+            if (close < 0) {
+                pos_ = text_.size();
+                throw Fault(QStringLiteral("kapanmamış alan adı"));
+            }
             const QString field = text_.mid(pos_ + 2, close - pos_ - 2);
             pos_ = close + 1;
             return {TToken::tkField, name, field, 0};
@@ -328,7 +333,7 @@ TfrxAggregateCall ReadAggregate(const QString& name, TLexer& lexer, const QStrin
     for (qsizetype start = lexer.Start();; lexer.Advance()) {
         const TToken kind = lexer.Current().Kind;
         if (kind == TToken::tkEnd)
-            throw EExpressionError(QStringLiteral("\")\" bekleniyordu"));
+            throw lexer.Fault(QStringLiteral("\")\" bekleniyordu"));
         if (kind == TToken::tkOpen) {
             ++depth;
         } else if (kind == TToken::tkClose && depth > 0) {
@@ -340,11 +345,11 @@ TfrxAggregateCall ReadAggregate(const QString& name, TLexer& lexer, const QStrin
                 break;
         }
     }
-    lexer.Advance();
     const QString function = name.toUpper();
     const qsizetype expected = function == u"COUNT" ? 1 : 2;
     if (arguments.size() != expected || arguments.contains(QString()))
-        throw EExpressionError(QStringLiteral("%1 işlevi %2 değer alır").arg(function).arg(expected));
+        throw lexer.Fault(QStringLiteral("%1 işlevi %2 değer alır").arg(function).arg(expected));
+    lexer.Advance();
     return {function, expected == 2 ? arguments.front() : QString(), arguments.back()};
 }
 
@@ -436,7 +441,7 @@ public:
     {
         TfrxValue value = Or();
         if (lexer_.Current().Kind != TToken::tkEnd)
-            throw EExpressionError(QStringLiteral("ifadenin sonunda fazlalık var"));
+            throw lexer_.Fault(QStringLiteral("ifadenin sonunda fazlalık var"));
         return value;
     }
 
@@ -534,9 +539,29 @@ private:
         return Primary();
     }
 
+    // Where a lexeme stands in the expression.
+    struct TSpan {
+        qsizetype Start = 0;
+        qsizetype Length = 0;
+    };
+
+    // `read` asks the context what a name stands for; its fault is placed
+    // at the name (a field the data set lacks, a fault in a variable's own
+    // expression, whose places are in another text).
+    template <typename F>
+    static auto AtName(TSpan name, F&& read)
+    {
+        try {
+            return read();
+        } catch (const EExpressionError& error) {
+            throw EExpressionError(error.Message(), name.Start, name.Length);
+        }
+    }
+
     TfrxValue Primary()
     {
         const TLexeme lexeme = lexer_.Current();
+        const TSpan span{lexer_.Start(), lexer_.Length()};
         lexer_.Advance();
         switch (lexeme.Kind) {
         case TToken::tkNumber:
@@ -544,18 +569,18 @@ private:
         case TToken::tkString:
             return lexeme.Text;
         case TToken::tkField:
-            return context_.FieldValue(lexeme.Text, lexeme.Field);
+            return AtName(span, [&] { return context_.FieldValue(lexeme.Text, lexeme.Field); });
         case TToken::tkOpen: {
             TfrxValue value = Or();
             Expect(TToken::tkClose, QStringLiteral("\")\" bekleniyordu"));
             return value;
         }
         case TToken::tkName:
-            return Name(lexeme.Text);
+            return Name(lexeme.Text, span);
         case TToken::tkEnd:
-            throw EExpressionError(QStringLiteral("ifade eksik"));
+            throw EExpressionError(QStringLiteral("ifade eksik"), span.Start, span.Length);
         default:
-            throw EExpressionError(QStringLiteral("beklenmeyen \"%1\"").arg(lexeme.Text));
+            throw EExpressionError(QStringLiteral("beklenmeyen \"%1\"").arg(lexeme.Text), span.Start, span.Length);
         }
     }
 
@@ -566,16 +591,19 @@ private:
         return builtIn != Functions().end() ? &builtIn->second : context_.AddedFunction(key);
     }
 
-    TfrxValue Name(const QString& name)
+    TfrxValue Name(const QString& name, TSpan span)
     {
-        if (IsAggregate(name) && lexer_.Current().Kind == TToken::tkOpen)
-            return context_.AggregateValue(ReadAggregate(name, lexer_, text_));
+        if (IsAggregate(name) && lexer_.Current().Kind == TToken::tkOpen) {
+            const TfrxAggregateCall aggregate = ReadAggregate(name, lexer_, text_);
+            return AtName(span, [&] { return context_.AggregateValue(aggregate); });
+        }
         const TfrxFunction* function = FindFunction(name);
         const bool call = lexer_.Current().Kind == TToken::tkOpen;
         if (!function || (!call && function->MinArguments > 0)) {
-            if (const auto value = context_.NamedValue(name); value && !call)
+            // A variable's own fault is named at the name using it.
+            if (const auto value = AtName(span, [&] { return context_.NamedValue(name); }); value && !call)
                 return *value;
-            throw EExpressionError(QStringLiteral("bilinmeyen ad \"%1\"").arg(name));
+            throw EExpressionError(QStringLiteral("bilinmeyen ad \"%1\"").arg(name), span.Start, span.Length);
         }
         TArguments arguments;
         if (call) {
@@ -591,7 +619,8 @@ private:
         }
         const TfrxFunction& f = *function;
         if (int(arguments.size()) < f.MinArguments || int(arguments.size()) > f.MaxArguments)
-            throw EExpressionError(QStringLiteral("%1 işlevi %2 değer alır").arg(name).arg(f.MinArguments));
+            throw EExpressionError(QStringLiteral("%1 işlevi %2 değer alır").arg(name).arg(f.MinArguments), span.Start,
+                                   span.Length);
         for (const TfrxValue& argument : arguments)
             budget_.Spend(TextLength(argument));
         TfrxValue result = f.Run(arguments);
@@ -602,7 +631,7 @@ private:
     void Expect(TToken kind, const QString& message)
     {
         if (lexer_.Current().Kind != kind)
-            throw EExpressionError(message);
+            throw lexer_.Fault(message);
         lexer_.Advance();
     }
 
@@ -686,7 +715,8 @@ TfrxValue Evaluate(const QString& expression, TfrxExpressionContext& context)
         budget.Produced(value);
         return value;
     } catch (const EExpressionError& error) {
-        throw EExpressionError(QStringLiteral("Hatalı ifade [%1]: %2").arg(expression, error.Message()));
+        throw EExpressionError(QStringLiteral("Hatalı ifade [%1]: %2").arg(expression, error.Message()), error.Position(),
+                               error.Length());
     }
 }
 
@@ -711,6 +741,24 @@ QStringList Embedded(const QString& text)
     ForEachEmbedded(text,
                     [&](qsizetype open, qsizetype close) { expressions << text.mid(open + 1, close - open - 1); });
     return expressions;
+}
+
+std::optional<TfrxExpressionFault> Check(const QString& text, TfrxExpressionContext& context)
+{
+    std::optional<TfrxExpressionFault> fault;
+    ForEachEmbedded(text, [&](qsizetype open, qsizetype close) {
+        if (fault)
+            return;
+        const QString expression = text.mid(open + 1, close - open - 1);
+        const TEvaluationScope evaluation(context.Budget());
+        try {
+            TParser(expression, context).Whole();
+        } catch (const EExpressionError& error) {
+            if (error.Position() >= 0)
+                fault = TfrxExpressionFault{open + 1 + error.Position(), error.Length(), error.Message()};
+        }
+    });
+    return fault;
 }
 
 std::vector<TfrxAggregateCall> FindAggregates(const QString& expression)

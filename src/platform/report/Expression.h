@@ -17,6 +17,31 @@
 class EExpressionError : public Exception {
 public:
     using Exception::Exception;
+    // A fault of the expression's own text (its syntax, a name it uses) at
+    // `position` (characters from the expression's start), `length` long.
+    EExpressionError(QString message, qsizetype position, qsizetype length)
+        : Exception(std::move(message)), position_(position), length_(length)
+    {
+    }
+
+    // -1 for a fault of a value (a text where a number is wanted), which
+    // depends on the record printed rather than on what was written.
+    qsizetype Position() const { return position_; }
+    qsizetype Length() const { return length_; }
+
+private:
+    qsizetype position_ = -1;
+    qsizetype length_ = 0;
+};
+
+// A fault of what a text's [expressions] say: where it is in the text
+// (characters from its start) and why.
+struct TfrxExpressionFault {
+    qsizetype Position = 0;
+    qsizetype Length = 0;
+    QString Message;
+
+    bool operator==(const TfrxExpressionFault&) const = default;
 };
 
 // A value of an expression: nothing, a text, a number, a truth value or a
@@ -134,6 +159,10 @@ TfrxValue Evaluate(const QString& expression, TfrxExpressionContext& context);
 QString Expand(const QString& text, TfrxExpressionContext& context);
 // The expressions in a text's [brackets].
 QStringList Embedded(const QString& text);
+// The first fault of the text's [expressions] as they are read through
+// `context` (syntax, unknown names, argument counts); nullopt when there is
+// none. Faults of values are not reported: they depend on the record.
+std::optional<TfrxExpressionFault> Check(const QString& text, TfrxExpressionContext& context);
 // The aggregates an expression names (also inside another's argument), as
 // written; a bad expression gives those before the fault.
 std::vector<TfrxAggregateCall> FindAggregates(const QString& expression);
