@@ -1,0 +1,96 @@
+#include "DesignerFixture.h"
+
+#include "platform/report/designer/DataTree.h"
+#include "platform/report/designer/DesignView.h"
+#include "platform/report/designer/MemoEditor.h"
+
+#include <QPlainTextEdit>
+#include <QTreeView>
+
+namespace {
+
+TEST_F(DesignerWindow, AnInsertCommandThenAClickOnABand)
+{
+    Choose(QStringLiteral("Ekle"), QStringLiteral("Metin"));
+    TfrxDesignView& view = designer_->View();
+    QTest::mouseClick(view.Viewport(), Qt::LeftButton, {}, view.ViewportPoint(1, {60, 15}));
+    ASSERT_EQ(ObjectCount(1), 4);
+    const TfrxView& inserted = Document().Object({1, 3});
+    EXPECT_EQ(inserted.Kind(), TfrxViewKind::vkMemo);
+    EXPECT_NEAR(inserted.Left, 60, 1);
+    EXPECT_NEAR(inserted.Top, 15, 1);
+    EXPECT_EQ(Document().Selection().Objects, (std::vector<TfrxObjectRef>{{1, 3}}));
+    EXPECT_EQ(Document().UndoStack().count(), 1);
+}
+
+TEST_F(DesignerWindow, ADoubleClickOnAMemoOpensItsEditor)
+{
+    int shown = 0;
+    const TfrxMemoEditorHookScope editors([&](TfrxMemoEditor& editor) {
+        ++shown;
+        auto* text = editor.findChild<QPlainTextEdit*>();
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("b"));
+        QTest::keyClicks(text, QStringLiteral(" [Baslik]"));
+        editor.accept();
+    });
+    TfrxDesignView& view = designer_->View();
+    QTest::mouseDClick(view.Viewport(), Qt::LeftButton, {}, view.ViewportPoint(1, {45, 12}));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(static_cast<const TfrxMemoView&>(Document().Object({1, 1})).Text, QStringLiteral("b [Baslik]"));
+    EXPECT_EQ(Document().UndoStack().count(), 1);
+}
+
+TEST_F(DesignerWindow, ZoomAndGridComeBackInANewWindow)
+{
+    Key(Qt::Key_0, Qt::ControlModifier);
+    Key(Qt::Key_Equal, Qt::ControlModifier);
+    const double zoom = designer_->View().Zoom();
+    EXPECT_DOUBLE_EQ(zoom, 1.25);
+    Choose(QStringLiteral("Görünüm"), QStringLiteral("Izgarayı göster"));
+    Choose(QStringLiteral("Görünüm"), QStringLiteral("Izgara aralığı"));
+    QMenu* steps = Menu(QStringLiteral("Izgara aralığı"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps->isVisible(); }));
+    QTest::mouseClick(steps, Qt::LeftButton, {}, steps->actionGeometry(Action(QStringLiteral("5 mm"))).center());
+    EXPECT_EQ(designer_->View().GridStep(), 5);
+    EXPECT_FALSE(designer_->View().GridShown());
+    ASSERT_TRUE(designer_->close());
+
+    Open();
+    EXPECT_DOUBLE_EQ(designer_->View().Zoom(), zoom);
+    EXPECT_EQ(designer_->View().GridStep(), 5);
+    EXPECT_FALSE(designer_->View().GridShown());
+    EXPECT_TRUE(Action(QStringLiteral("5 mm"))->isChecked());
+    EXPECT_FALSE(Action(QStringLiteral("Izgarayı göster"))->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+// A field double-clicked in the memo editor's data tree goes where the cursor is.
+TEST(MemoEditorTree, AFieldDoubleClickedIsInsertedAtTheCursor)
+{
+    TfrxDesignCatalogue catalogue;
+    catalogue.DataSets.push_back({QStringLiteral("Table1"), {{QStringLiteral("Adi"), QStringLiteral("Metin")}}});
+    TfrxDesignDocument document(DesignerStamp);
+    document.NewReport();
+    TfrxMemoEditor editor(QStringLiteral("Sayın , hoş geldiniz"), catalogue, document);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* text = editor.findChild<QPlainTextEdit*>();
+    QTest::keyClick(text, Qt::Key_Home);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(text, Qt::Key_Right);
+
+    QTreeView* tree = editor.findChild<TfrxDataTree*>()->Tree();
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Adi"),
+                                                       1, Qt::MatchRecursive | Qt::MatchStartsWith);
+    ASSERT_EQ(found.size(), 1);
+    tree->scrollTo(found.front());
+    const QPoint at = tree->visualRect(found.front()).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(editor.Text(), QStringLiteral("Sayın [Table1.\"Adi\"], hoş geldiniz"));
+}
+
+}  // namespace
