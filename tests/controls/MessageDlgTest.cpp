@@ -23,7 +23,7 @@ struct ShownBox {
 
 // Shows a real box and clicks the button reading `click` once it is up.
 TModalResult AnswerRealBox(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, const QString& click,
-                           ShownBox& shown)
+                           ShownBox& shown, const TMsgDlgCaptions& captions = {})
 {
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -41,7 +41,7 @@ TModalResult AnswerRealBox(const QString& text, TMsgDlgType type, TMsgDlgButtons
         ASSERT_NE(wanted, nullptr) << "no button reads " << click.toStdString();
         wanted->click();
     });
-    return MessageDlg(nullptr, QStringLiteral("Başlık"), text, type, buttons);
+    return MessageDlg(nullptr, QStringLiteral("Başlık"), text, type, buttons, captions);
 }
 
 }  // namespace
@@ -97,6 +97,24 @@ TEST(MessageDlg, BoxShowsOnlyTheAskedButtonsAndIcon)
         QStringList expected = c.texts;
         expected.sort();
         EXPECT_EQ(shown.buttons, expected);
+    }
+}
+
+// A question with its own answers: the words change, the results do not.
+TEST(MessageDlg, OwnButtonWordsAnswerAsTheButtonsTheyStandFor)
+{
+    const TMsgDlgCaptions captions{{TMsgDlgBtn::mbYes, QStringLiteral("Kaydet")},
+                                   {TMsgDlgBtn::mbNo, QStringLiteral("Kaydetme")}};
+    const TMsgDlgButtons buttons = TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel;
+    const std::pair<QString, TModalResult> cases[] = {{QStringLiteral("Kaydet"), TModalResult::mrYes},
+                                                      {QStringLiteral("Kaydetme"), TModalResult::mrNo},
+                                                      {QStringLiteral("İptal"), TModalResult::mrCancel}};
+    for (const auto& [click, result] : cases) {
+        SCOPED_TRACE(click.toStdString());
+        ShownBox shown;
+        EXPECT_EQ(AnswerRealBox("x", TMsgDlgType::mtConfirmation, buttons, click, shown, captions), result);
+        EXPECT_EQ(shown.buttons, (QStringList{"Kaydet", "Kaydetme", "İptal"}));
+        EXPECT_EQ(shown.accessibleNames, shown.buttons);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/report/designer/DesignView.h"
 #include "platform/report/designer/MemoEditor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -74,6 +75,9 @@ TEST_F(DesignerWindow, ClosingWithChangesAsksAndKeepsToTheAnswer)
         EXPECT_EQ(designer_->close(), c.goesOn);
         ASSERT_EQ(messages.asked.size(), 1u);
         EXPECT_EQ(messages.asked[0].Text, QStringLiteral("\"Ornek.fr3\" değişti. Değişiklikler kaydedilsin mi?"));
+        EXPECT_EQ(messages.asked[0].ButtonCaptions, (TMsgDlgCaptions{{TMsgDlgBtn::mbYes, QStringLiteral("Kaydet")},
+                                                                     {TMsgDlgBtn::mbNo, QStringLiteral("Kaydetme")},
+                                                                     {TMsgDlgBtn::mbCancel, QStringLiteral("Vazgeç")}}));
         EXPECT_EQ(designer_->isVisible(), !c.goesOn);
         EXPECT_EQ(folder_.Read(QStringLiteral("Ornek.fr3")) != DesignerSample, c.saved);
     }
@@ -297,8 +301,15 @@ TEST_F(DesignerWindow, PreviewPrintsTheDesignedTemplate)
     Key(Qt::Key_D, Qt::ControlModifier);
     const TfrxTemplate designed = Document().Template();
     int previews = 0;
-    const TfrxPreviewHookScope previewHook([&](TfrxPreviewForm&) {
+    // Düzenle in the program's preview opens the designer; here it is open already.
+    report_.OnDesign = [](QWidget*) { ADD_FAILURE() << "a designer over the designer"; };
+    const TfrxPreviewHookScope previewHook([&](TfrxPreviewForm& preview) {
         ++previews;
+        for (const QAction* action : preview.findChildren<QAction*>()) {
+            if (action->text() == QStringLiteral("Düzenle")) {
+                EXPECT_FALSE(action->isEnabled());
+            }
+        }
         EXPECT_EQ(report_.Pages(), designed.Pages);
         const TfrxVariable* year = report_.Variables().Find(QStringLiteral("IslemYili"));
         ASSERT_NE(year, nullptr);
@@ -311,6 +322,7 @@ TEST_F(DesignerWindow, PreviewPrintsTheDesignedTemplate)
         EXPECT_EQ(Document().Template(), designed);
     }
     EXPECT_EQ(previews, 2);
+    EXPECT_TRUE(report_.OnDesign);
     EXPECT_EQ(Document().UndoStack().count(), 1);
 }
 

@@ -8,7 +8,9 @@
 #include "platform/report/Report.h"
 #include "platform/report/designer/Designer.h"
 
+#include <QMainWindow>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QFileDialog>
 #include <QImage>
 
@@ -42,6 +44,18 @@ protected:
         form->BtnReportsRefreshClick();
         EXPECT_EQ(form->ComboFormList->currentText(), "Sertifika.fr3");
         return numbers;
+    }
+
+    // Clicks the tool bar's button of the window's command `name`.
+    static void ClickToolButton(const QMainWindow& window, const QString& name)
+    {
+        for (const QToolBar* toolBar : window.findChildren<QToolBar*>())
+            for (QAction* action : toolBar->actions())
+                if (action->text() == name) {
+                    QTest::mouseClick(toolBar->widgetForAction(action), Qt::LeftButton);
+                    return;
+                }
+        ADD_FAILURE() << "no tool button " << name.toStdString();
     }
 
     TMessageDlgHookScope unexpected{[](const TMessageDlgRequest& request) {
@@ -136,9 +150,7 @@ TEST_P(Reports, DesigningANewNameCreatesTheStampedTemplate)
         EXPECT_EQ(window.Document().FileName(), file);
         EXPECT_TRUE(window.Document().Page().Bands.empty());
         window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        ClickToolButton(window, "Kaydet");
         window.close();
     });
     QTest::mouseClick(form->BtnBelgeDuzenle, Qt::LeftButton);

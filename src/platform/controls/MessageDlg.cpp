@@ -59,7 +59,8 @@ QMessageBox* CreateMessageDialog(QWidget* parent, const TMessageDlgRequest& requ
         if (!request.Buttons.testFlag(entry.Button))
             continue;
         QPushButton* button = box->addButton(entry.Standard);
-        button->setText(QString::fromUtf16(entry.Text));
+        const auto own = request.ButtonCaptions.find(entry.Button);
+        button->setText(own != request.ButtonCaptions.end() ? own->second : QString::fromUtf16(entry.Text));
         button->setAccessibleName(button->text());
     }
     return box;
@@ -68,9 +69,9 @@ QMessageBox* CreateMessageDialog(QWidget* parent, const TMessageDlgRequest& requ
 }  // namespace
 
 TModalResult MessageDlg(QWidget* parent, const QString& caption, const QString& text, TMsgDlgType type,
-                        TMsgDlgButtons buttons)
+                        TMsgDlgButtons buttons, const TMsgDlgCaptions& buttonCaptions)
 {
-    const TMessageDlgRequest request{caption, WithLineBreaks(text), type, buttons};
+    const TMessageDlgRequest request{caption, WithLineBreaks(text), type, buttons, buttonCaptions};
     if (Hook())
         return Hook()(request);
     const std::unique_ptr<QMessageBox> box(CreateMessageDialog(parent, request));

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 
 class QWidget;
 
@@ -18,19 +19,24 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
 // The button that closed a message box; mrNone when it was closed otherwise.
 enum class TModalResult { mrNone, mrOk, mrCancel, mrYes, mrNo };
 
+// Words for some buttons in place of their usual ones, where the question
+// reads better with its own answers ("Kaydet" / "Kaydetme" / "Vazgeç").
+using TMsgDlgCaptions = std::map<TMsgDlgBtn, QString>;
+
 // What a message box is asked to show. Line breaks are already "\n".
 struct TMessageDlgRequest {
     QString Caption;
     QString Text;
     TMsgDlgType Type = TMsgDlgType::mtCustom;
     TMsgDlgButtons Buttons;
+    TMsgDlgCaptions ButtonCaptions = {};
 };
 
 // Every message of the program goes through here: a modal box whose buttons
 // read "Evet", "Hayır", "Tamam", "İptal". Carriage returns in the text
 // ("\r\n" or a lone "\r") break lines.
 TModalResult MessageDlg(QWidget* parent, const QString& caption, const QString& text, TMsgDlgType type,
-                        TMsgDlgButtons buttons);
+                        TMsgDlgButtons buttons, const TMsgDlgCaptions& buttonCaptions = {});
 
 // The warning every destructive command asks first: caption "Dikkat", a
 // question, Yes and No; true only for Yes.

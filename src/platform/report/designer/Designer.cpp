@@ -21,6 +21,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -81,20 +82,27 @@ void KeepProgramVariables(const TfrxVariables& from, TfrxVariables& to)
     }
 }
 
-// The report prints another template for as long as this lives.
+// The report prints another template for as long as this lives; its
+// preview offers no "Düzenle", the designer being open already.
 class TTemplateSwap {
 public:
-    TTemplateSwap(TfrxReport& report, TfrxTemplate other) : report_(report), kept_(std::move(report.Template()))
+    TTemplateSwap(TfrxReport& report, TfrxTemplate other)
+        : report_(report), kept_(std::move(report.Template())), design_(std::exchange(report.OnDesign, {}))
     {
         report_.Template() = std::move(other);
     }
-    ~TTemplateSwap() { report_.Template() = std::move(kept_); }
+    ~TTemplateSwap()
+    {
+        report_.Template() = std::move(kept_);
+        report_.OnDesign = std::move(design_);
+    }
     TTemplateSwap(const TTemplateSwap&) = delete;
     TTemplateSwap& operator=(const TTemplateSwap&) = delete;
 
 private:
     TfrxReport& report_;
     TfrxTemplate kept_;
+    std::function<void(QWidget*)> design_;
 };
 
 }  // namespace
@@ -105,6 +113,7 @@ TfrxDesigner::TfrxDesigner(TfrxReport& report, const TfrxReportStamp& stamp, QWi
       inspector_(new TfrxInspector(document_, this))
 {
     document_.Open(report.FileName());
+    inspector_->SetCatalogue(catalogue_);
     setAccessibleName(Title);
     setCentralWidget(view_);
     QDockWidget* data = Dock(*this, tree_, QStringLiteral("Veriler"), Qt::LeftDockWidgetArea);
@@ -157,8 +166,11 @@ bool TfrxDesigner::ChangesSettled()
         return true;
     const QString question =
         QStringLiteral("\"%1\" değişti. Değişiklikler kaydedilsin mi?").arg(ShownName(document_.FileName()));
+    const TMsgDlgCaptions answers{{TMsgDlgBtn::mbYes, QStringLiteral("Kaydet")},
+                                  {TMsgDlgBtn::mbNo, QStringLiteral("Kaydetme")},
+                                  {TMsgDlgBtn::mbCancel, QStringLiteral("Vazgeç")}};
     switch (MessageDlg(this, Title, question, TMsgDlgType::mtConfirmation,
-                       TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel)) {
+                       TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel, answers)) {
     case TModalResult::mrYes:
         return Save();
     case TModalResult::mrNo:
