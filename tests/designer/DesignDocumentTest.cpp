@@ -1,3 +1,4 @@
+#include "DesignStamp.h"
 #include "TestSupport.h"
 
 #include "platform/report/designer/DesignDocument.h"
@@ -11,8 +12,6 @@
 #include <functional>
 
 namespace {
-
-const TfrxReportStamp Stamp{QStringLiteral("Parvolenkista"), 65793};
 
 // A page with a title band and a master data band holding three memos side by side.
 const QByteArray Sample = R"(<?xml version="1.0" encoding="UTF-8"?>

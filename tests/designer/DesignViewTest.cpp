@@ -1,3 +1,4 @@
+#include "DesignStamp.h"
 #include "TestSupport.h"
 
 #include "platform/report/designer/DesignView.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const TfrxReportStamp Stamp{QStringLiteral("Parvolenkista"), 65793};
 constexpr double Grid = 5;        // mm
 constexpr double Pixel = 0.3;     // mm: what a pixel at 100 % may cost a position that is not snapped
 

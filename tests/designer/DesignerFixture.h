@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesignStamp.h"
 #include "TestSupport.h"
 
 #include "platform/report/Report.h"
@@ -35,7 +36,6 @@ inline const QByteArray DesignerSample = R"(<?xml version="1.0" encoding="UTF-8"
 </TfrxReport>
 )";
 
-inline const TfrxReportStamp DesignerStamp{QStringLiteral("Parvolenkista"), 65793};
 
 // The designer's window shown and active on the sample, as the user works with it.
 class DesignerWindow : public ::testing::Test {
@@ -52,7 +52,7 @@ protected:
     }
     void Open()
     {
-        designer_ = std::make_unique<TfrxDesigner>(report_, DesignerStamp);
+        designer_ = std::make_unique<TfrxDesigner>(report_, Stamp);
         designer_->show();
         designer_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(designer_.get()));

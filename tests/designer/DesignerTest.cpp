@@ -115,7 +115,7 @@ TEST(DesignReport, ReturnsWhenTheWindowCloses)
                 designer->close();
             }
     });
-    DesignReport(report, DesignerStamp);
+    DesignReport(report, Stamp);
     EXPECT_TRUE(seen);
 }
 
@@ -375,7 +375,7 @@ TEST(DesignReport, AFileThatCannotBeReadOpensNothing)
         QString opened;
         const TfrxDesignerHookScope hook([&](TfrxDesigner& designer) { opened = designer.Document().FileName(); });
         ScriptedMessages messages({TModalResult::mrOk});
-        DesignReport(report, DesignerStamp);
+        DesignReport(report, Stamp);
         EXPECT_EQ(opened, c.opens ? report.FileName() : QString());
         ASSERT_EQ(messages.asked.size(), c.opens ? 0u : 1u);
         if (!c.opens) {

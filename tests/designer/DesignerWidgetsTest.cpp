@@ -72,7 +72,7 @@ TEST(MemoEditorTree, AFieldDoubleClickedIsInsertedAtTheCursor)
 {
     TfrxDesignCatalogue catalogue;
     catalogue.DataSets.push_back({QStringLiteral("Table1"), {{QStringLiteral("Adi"), QStringLiteral("Metin")}}});
-    TfrxDesignDocument document(DesignerStamp);
+    TfrxDesignDocument document(Stamp);
     document.NewReport();
     TfrxMemoEditor editor(QStringLiteral("Sayın , hoş geldiniz"), catalogue, document);
     editor.show();

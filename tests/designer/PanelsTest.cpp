@@ -1,3 +1,4 @@
+#include "DesignStamp.h"
 #include "TestSupport.h"
 
 #include "platform/report/designer/DataTree.h"
@@ -27,8 +28,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-const TfrxReportStamp Stamp{QStringLiteral("Parvolenkista"), 65793};
 
 // Two memos that share their font and top but not their text and left, a
 // picture, a title band and a master data band.

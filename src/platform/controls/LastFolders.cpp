@@ -1,16 +1,11 @@
 #include "LastFolders.h"
+#include "UserSettings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 
 namespace {
-
-QSettings UserSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::applicationName(),
-                     QStringLiteral("FileDialogs"));
-}
 
 QString Key(const QString& kind) { return QStringLiteral("LastFolders/") + kind; }
 
@@ -22,7 +17,7 @@ QString Of(const QString& kind)
 {
     if (kind.isEmpty())
         return {};
-    const QString folder = UserSettings().value(Key(kind)).toString();
+    const QString folder = UserSettings(QStringLiteral("FileDialogs")).value(Key(kind)).toString();
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
 }
 
@@ -30,7 +25,7 @@ void Remember(const QString& kind, const QString& folder)
 {
     if (kind.isEmpty())
         return;
-    QSettings settings = UserSettings();
+    QSettings settings = UserSettings(QStringLiteral("FileDialogs"));
     if (folder.isEmpty())
         settings.remove(Key(kind));
     else

@@ -9,6 +9,7 @@
 
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/LastFolders.h"
+#include "platform/controls/UserSettings.h"
 #include "platform/controls/MessageDlg.h"
 #include "platform/controls/SvgIcon.h"
 #include "platform/controls/WaitCursor.h"
@@ -70,8 +71,7 @@ QString PercentText(double zoom)
 // settings (<application name>/Preview.ini), not the installation's.
 QSettings PreviewSettings()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::applicationName(),
-                     QStringLiteral("Preview"));
+    return UserSettings(QStringLiteral("Preview"));
 }
 const QString ZoomKey = QStringLiteral("Zoom");
 const QString FitWidthKey = QStringLiteral("width");

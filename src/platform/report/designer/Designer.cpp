@@ -8,6 +8,7 @@
 
 #include "platform/controls/FileDialogFilter.h"
 #include "platform/controls/MessageDlg.h"
+#include "platform/controls/UserSettings.h"
 #include "platform/report/PageSetupDialog.h"
 #include "platform/report/Report.h"
 
@@ -41,8 +42,7 @@ TfrxDesignerHook& Hook()
 // What the designer remembers for its user, as the preview does.
 QSettings DesignerSettings()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::applicationName(),
-                     QStringLiteral("Designer"));
+    return UserSettings(QStringLiteral("Designer"));
 }
 const QString GeometryKey = QStringLiteral("Geometry");
 const QString StateKey = QStringLiteral("State");
