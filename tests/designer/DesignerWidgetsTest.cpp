@@ -5,6 +5,8 @@
 #include "platform/report/designer/MemoEditor.h"
 
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 
 namespace {
@@ -21,6 +23,29 @@ TEST_F(DesignerWindow, AnInsertCommandThenAClickOnABand)
     EXPECT_NEAR(inserted.Top, 15, 1);
     EXPECT_EQ(Document().Selection().Objects, (std::vector<TfrxObjectRef>{{1, 3}}));
     EXPECT_EQ(Document().UndoStack().count(), 1);
+}
+
+// The objects' tool bar: a button (or its key) chooses what the next click
+// inserts, and the buttons follow the page back to picking after the insert.
+TEST_F(DesignerWindow, TheToolBarsToolsInsertAndReturnToPicking)
+{
+    const QToolBar* objects = designer_->findChild<QToolBar*>(QStringLiteral("Nesneler"));
+    ASSERT_NE(objects, nullptr);
+    const auto button = [&](const QString& name) { return objects->widgetForAction(Action(name)); };
+    TfrxDesignView& view = designer_->View();
+    QTest::mouseClick(button(QStringLiteral("Şekil")), Qt::LeftButton);
+    EXPECT_TRUE(Action(QStringLiteral("Şekil"))->isChecked());
+    QTest::mouseClick(view.Viewport(), Qt::LeftButton, {}, view.ViewportPoint(1, {60, 15}));
+    ASSERT_EQ(ObjectCount(1), 4);
+    EXPECT_EQ(Document().Object({1, 3}).Kind(), TfrxViewKind::vkShape);
+    EXPECT_TRUE(Action(QStringLiteral("Seç"))->isChecked());
+
+    Key(Qt::Key_2, Qt::ControlModifier);  // Resim
+    EXPECT_TRUE(Action(QStringLiteral("Resim"))->isChecked());
+    QTest::keyClick(view.Viewport(), Qt::Key_Escape);
+    EXPECT_TRUE(Action(QStringLiteral("Seç"))->isChecked());
+    QTest::mouseClick(view.Viewport(), Qt::LeftButton, {}, view.ViewportPoint(1, {120, 20}));
+    EXPECT_EQ(ObjectCount(1), 4) << "picking inserts nothing";
 }
 
 TEST_F(DesignerWindow, ADoubleClickOnAMemoOpensItsEditor)

@@ -44,7 +44,7 @@ private:
     void CreateCommands();
     void CreateFileCommands(QToolBar& toolBar);
     void CreateEditCommands(QToolBar& toolBar);
-    void CreateInsertCommands();
+    void CreateInsertCommands(QToolBar& toolBar);
     void CreateAlignCommands();
     void CreateViewCommands(QToolBar& toolBar);
     void CreateReportCommands();
@@ -83,6 +83,7 @@ private:
     TfrxDataTree* tree_;
     TfrxInspector* inspector_;
     QActionGroup* gridSteps_ = nullptr;
+    QActionGroup* tools_ = nullptr;
     QAction* gridShown_ = nullptr;
     QAction* paste_ = nullptr;
     QAction* delete_ = nullptr;

@@ -55,6 +55,12 @@ QAction* AddCommand(Receiver* receiver, QMenu& menu, QToolBar& toolBar, const QS
     return action;
 }
 
+// The designer's own pictures: ":/designer/icons/<name>.svg".
+QIcon DesignerIcon(const char* name)
+{
+    return SvgIcon(QStringLiteral(":/designer/icons/%1.svg").arg(QString::fromLatin1(name)));
+}
+
 QMenu* NewMenu(QMenuBar& bar, const QString& title)
 {
     QMenu* menu = bar.addMenu(title);
@@ -72,7 +78,10 @@ void TfrxDesigner::CreateCommands()
     toolBar->setAccessibleName(QStringLiteral("Araçlar"));
     CreateFileCommands(*toolBar);
     CreateEditCommands(*toolBar);
-    CreateInsertCommands();
+    auto* objects = addToolBar(QStringLiteral("Nesneler"));
+    objects->setObjectName(QStringLiteral("Nesneler"));
+    objects->setAccessibleName(QStringLiteral("Nesneler"));
+    CreateInsertCommands(*objects);
     CreateAlignCommands();
     CreateViewCommands(*toolBar);
     CreateReportCommands();
@@ -144,22 +153,50 @@ void TfrxDesigner::CreateEditCommands(QToolBar& toolBar)
     toolBar.addSeparator();
 }
 
-void TfrxDesigner::CreateInsertCommands()
+void TfrxDesigner::CreateInsertCommands(QToolBar& toolBar)
 {
     QMenu* menu = NewMenu(*menuBar(), QStringLiteral("&Ekle"));
-    const std::pair<const char*, TfrxViewKind> tools[] = {
-        {"Metin", TfrxViewKind::vkMemo},   {"Resim", TfrxViewKind::vkPicture}, {"Çizgi", TfrxViewKind::vkLine},
-        {"Şekil", TfrxViewKind::vkShape}, {"Barkod", TfrxViewKind::vkBarcode},
-        {"Onay kutusu", TfrxViewKind::vkCheckBox}, {"Zengin metin", TfrxViewKind::vkRichText},
+    // The tools are one choice: picking (Esc in the page) or the kind the next click inserts.
+    tools_ = new QActionGroup(this);
+    QAction* pick = tools_->addAction(NewAction(this, QStringLiteral("Seç")));
+    pick->setToolTip(QStringLiteral("Seç (Esc)"));
+    pick->setIcon(DesignerIcon("pick"));
+    pick->setCheckable(true);
+    pick->setChecked(true);
+    connect(pick, &QAction::triggered, this, [this] { view_->SetInsertTool(std::nullopt); });
+    toolBar.addAction(pick);
+    const struct {
+        const char* Text;
+        TfrxViewKind Kind;
+        const char* Icon;
+    } tools[] = {
+        {"Metin", TfrxViewKind::vkMemo, "memo"},           {"Resim", TfrxViewKind::vkPicture, "picture"},
+        {"Çizgi", TfrxViewKind::vkLine, "line"},           {"Şekil", TfrxViewKind::vkShape, "shape"},
+        {"Barkod", TfrxViewKind::vkBarcode, "barcode"},    {"Onay kutusu", TfrxViewKind::vkCheckBox, "checkbox"},
+        {"Zengin metin", TfrxViewKind::vkRichText, "richtext"},
     };
-    for (const auto& [text, kind] : tools) {
-        QAction* action = NewAction(this, QString::fromUtf8(text));
-        connect(action, &QAction::triggered, this, [this, kind] {
+    int number = 0;
+    for (const auto& tool : tools) {
+        QAction* action = NewAction(this, QString::fromUtf8(tool.Text), {QKeySequence(Qt::CTRL | (Qt::Key_1 + number++))});
+        action->setIcon(DesignerIcon(tool.Icon));
+        action->setCheckable(true);
+        action->setData(int(tool.Kind));
+        tools_->addAction(action);
+        connect(action, &QAction::triggered, this, [this, kind = tool.Kind] {
             view_->SetInsertTool(kind);
             view_->setFocus();
         });
         menu->addAction(action);
+        toolBar.addAction(action);
     }
+    // The page puts a tool away after its insert and on Esc: the buttons follow.
+    connect(view_, &TfrxDesignView::InsertToolChanged, this, [this, pick] {
+        const std::optional<TfrxViewKind> tool = view_->InsertTool();
+        for (QAction* action : tools_->actions()) {
+            if (action == pick ? !tool : (tool && action->data().toInt() == int(*tool)))
+                action->setChecked(true);
+        }
+    });
     menu->addSeparator();
     const std::pair<const char*, TfrxBandKind> bands[] = {
         {"Rapor başlığı", TfrxBandKind::bkReportTitle}, {"Sayfa başlığı", TfrxBandKind::bkPageHeader},
