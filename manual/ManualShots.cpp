@@ -1,7 +1,7 @@
 // Makes the manual's pictures from the program's own windows: a program
 // folder of its own with a sample register, the main window's pages, the
-// database selector, the connection settings and a long command's progress,
-// each saved as a PNG file in the folder given.
+// database selector, the connection settings, the template designer and a
+// long command's progress, each saved as a PNG file in the folder given.
 // Run: manual_shots FOLDER (needs no display: it draws offscreen).
 
 #include "components/DBImages.h"
@@ -10,12 +10,16 @@
 #include "db/fGeneller.h"
 #include "main/fAnaForm.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/MessageDlg.h"
 #include "platform/controls/ProgressWindow.h"
 #include "platform/data/EDBQuery.h"
+#include "platform/report/designer/Designer.h"
 #include "platform/text/Exception.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTabWidget>
@@ -137,6 +141,22 @@ void MakeShots(const TShots& shots)
     shots.SaveDialogOf([&] { form.BtnOpenDBClick(); }, "veritabani-secimi");
     shots.SaveDialogOf([&] { form.BtnDbSettingsClick(); }, "baglanti-ayarlari");
 
+    // The designer on the shipped certificate, as the lists page opens it.
+    // This program carries no version of its own to accept the template's stamp by.
+    fGeneller::AllReports = true;
+    QDir().mkpath(fGeneller::PrgDataDir);
+    QFile::copy(QStringLiteral(PARVO_TEMPLATES "/Sertifika.fr3"), fGeneller::PrgDataDir + QStringLiteral("Sertifika.fr3"));
+    form.ComboFormList->setEditText(QStringLiteral("Sertifika.fr3"));
+    const TfrxDesignerHookScope designer([&](TfrxDesigner& window) {
+        window.resize(1280, 860);
+        window.show();
+        window.Document().Select({{{0, 4}}, {}});
+        // The inspector lays out its rows for the selection when events run.
+        QCoreApplication::processEvents();
+        shots.Save(window, "tasarimci");
+    });
+    form.BtnBelgeDuzenleClick();
+
     TProgressWindow progress(&form, form.windowTitle());
     progress.SetWork(QStringLiteral("Öğrenciler aktarılıyor"), 142);
     progress.SetPosition(57);
@@ -161,6 +181,10 @@ int main(int argc, char* argv[])
     QTemporaryDir program;
     fGeneller::ProgDir = program.path() + u'/';
     QDir::setCurrent(program.path());
+    // Nobody is there to answer a message box: one ends the program, saying what it said.
+    const TMessageDlgHookScope messages([](const TMessageDlgRequest& request) -> TModalResult {
+        throw Exception(request.Caption + QStringLiteral(": ") + request.Text);
+    });
     try {
         MakeShots(TShots(QDir(folder).absolutePath()));
     } catch (const Exception& error) {
