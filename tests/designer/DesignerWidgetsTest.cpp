@@ -1,9 +1,12 @@
 #include "DesignerFixture.h"
+#include "report/SampleReports.h"
 
 #include "platform/report/designer/DataTree.h"
 #include "platform/report/designer/DesignView.h"
 #include "platform/report/designer/MemoEditor.h"
 
+#include <QApplication>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolBar>
@@ -46,6 +49,41 @@ TEST_F(DesignerWindow, TheToolBarsToolsInsertAndReturnToPicking)
     EXPECT_TRUE(Action(QStringLiteral("Seç"))->isChecked());
     QTest::mouseClick(view.Viewport(), Qt::LeftButton, {}, view.ViewportPoint(1, {120, 20}));
     EXPECT_EQ(ObjectCount(1), 4) << "picking inserts nothing";
+}
+
+// A field dragged from the window's data tree and dropped on the master band
+// is a memo bound to it, where it was dropped; undo takes it away.
+TEST_F(DesignerWindow, AFieldDraggedFromTheTreeOntoTheMasterBandIsBoundThere)
+{
+    const auto students = Students(2);
+    students->Open();
+    TfrxDBDataset table1(QStringLiteral("Table1"), students.get());
+    report_.AddDataSet(&table1);
+    Open();  // the window reads the data sets it offers when it opens
+    const QTreeView* tree = designer_->findChild<TfrxDataTree*>()->Tree();
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Adi"),
+                                                       1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    const std::unique_ptr<QMimeData> data(tree->model()->mimeData(found));
+    ASSERT_NE(data, nullptr);
+
+    TfrxDesignView& view = designer_->View();
+    const QPoint at = view.ViewportPoint(1, {20, 12});
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(view.Viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(view.Viewport(), &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(view.Viewport(), &drop);
+
+    ASSERT_EQ(ObjectCount(1), 4);
+    const auto& memo = static_cast<const TfrxMemoView&>(Document().Object({1, 3}));
+    EXPECT_EQ(memo.Text, QStringLiteral("[Table1.\"Adi\"]"));
+    EXPECT_NEAR(memo.Left, 20, 1);
+    EXPECT_NEAR(memo.Top, 12, 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ObjectCount(1), 3);
 }
 
 TEST_F(DesignerWindow, ADoubleClickOnAMemoOpensItsEditor)
