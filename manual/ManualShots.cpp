@@ -14,6 +14,7 @@
 #include "platform/controls/MessageDlg.h"
 #include "platform/controls/ProgressWindow.h"
 #include "platform/data/EDBQuery.h"
+#include "platform/report/designer/DesignView.h"
 #include "platform/report/designer/Designer.h"
 #include "platform/text/Exception.h"
 
@@ -150,6 +151,7 @@ void MakeShots(const TShots& shots)
     const TfrxDesignerHookScope designer([&](TfrxDesigner& window) {
         window.resize(1280, 860);
         window.show();
+        window.View().FitWidth();
         window.Document().Select({{{0, 4}}, {}});
         // The inspector lays out its rows for the selection when events run.
         QCoreApplication::processEvents();

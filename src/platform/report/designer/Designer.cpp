@@ -123,7 +123,7 @@ TfrxDesigner::TfrxDesigner(TfrxReport& report, const TfrxReportStamp& stamp, QWi
     connect(&document_.UndoStack(), &QUndoStack::cleanChanged, this, &TfrxDesigner::UpdateTitle);
     connect(view_, &TfrxDesignView::MemoEditRequested, this, &TfrxDesigner::EditMemo);
     resize(1100, 760);
-    resizeDocks({data, attributes}, {240, 280}, Qt::Horizontal);
+    resizeDocks({data, attributes}, {240, 350}, Qt::Horizontal);
     RestoreSettings();
     UpdateTitle();
     view_->setFocus();
