@@ -236,6 +236,30 @@ TEST_F(DesignerWindow, SelectAllAndDeleteABand)
     EXPECT_EQ(Document().Page().Bands[0].Name, QStringLiteral("Veri"));
 }
 
+// A selected band moves up and down among the others, one undo step each;
+// the commands are unavailable where the band cannot go.
+TEST_F(DesignerWindow, ABandMovesUpAndDownByItsKeys)
+{
+    const auto names = [&] {
+        QStringList shown;
+        for (const TfrxBand& band : Document().Page().Bands)
+            shown << band.Name;
+        return shown;
+    };
+    EXPECT_FALSE(Action(QStringLiteral("Bandı yukarı taşı"))->isEnabled()) << "no band selected";
+    Document().Select({{}, {1}});
+    EXPECT_FALSE(Action(QStringLiteral("Bandı aşağı taşı"))->isEnabled()) << "the last band";
+    Key(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(names(), (QStringList{"Veri", "Ust"}));
+    EXPECT_EQ(Document().Selection().Bands, std::vector<int>{0});
+    EXPECT_FALSE(Action(QStringLiteral("Bandı yukarı taşı"))->isEnabled()) << "the first band";
+    Key(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(names(), (QStringList{"Ust", "Veri"}));
+    EXPECT_EQ(Document().UndoStack().count(), 2);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(names(), (QStringList{"Veri", "Ust"}));
+}
+
 TEST_F(DesignerWindow, BandsAreAddedFromTheInsertMenu)
 {
     const struct {

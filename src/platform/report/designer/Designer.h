@@ -88,6 +88,8 @@ private:
     QAction* paste_ = nullptr;
     QAction* delete_ = nullptr;
     QAction* selectAll_ = nullptr;
+    QAction* bandUp_ = nullptr;
+    QAction* bandDown_ = nullptr;
     std::vector<std::pair<QAction*, int>> selectionActions_;
 };
 

@@ -287,6 +287,20 @@ void TfrxDesigner::CreateReportCommands()
     QAction* setup = NewAction(this, QStringLiteral("Sayfa ayarı"));
     connect(setup, &QAction::triggered, this, &TfrxDesigner::EditPageSetup);
     menu->addActions({variables, setup});
+    menu->addSeparator();
+    // Where bands of one kind follow each other (groups inside groups, data
+    // bands), their order is what prints first.
+    const auto moveBand = [this](int by) {
+        Run([this, by] {
+            const int band = document_.Selection().Bands.front();
+            document_.MoveBand(band, band + by);
+        });
+    };
+    bandUp_ = NewAction(this, QStringLiteral("Bandı yukarı taşı"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up)});
+    connect(bandUp_, &QAction::triggered, this, [moveBand] { moveBand(-1); });
+    bandDown_ = NewAction(this, QStringLiteral("Bandı aşağı taşı"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down)});
+    connect(bandDown_, &QAction::triggered, this, [moveBand] { moveBand(1); });
+    menu->addActions({bandUp_, bandDown_});
 }
 
 void TfrxDesigner::NeedsSelection(QAction* action, int objects)
@@ -304,6 +318,9 @@ void TfrxDesigner::UpdateCommands()
     paste_->setEnabled(PasteBand() >= 0 && clipboard && clipboard->hasFormat(ObjectsMime));
     const auto& bands = document_.Page().Bands;
     selectAll_->setEnabled(std::ranges::any_of(bands, [](const TfrxBand& band) { return !band.Objects.empty(); }));
+    const int band = selection.Bands.empty() ? -1 : selection.Bands.front();
+    bandUp_->setEnabled(band > 0);
+    bandDown_->setEnabled(band >= 0 && band + 1 < int(bands.size()));
 }
 
 int TfrxDesigner::PasteBand() const
