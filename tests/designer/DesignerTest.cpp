@@ -291,6 +291,7 @@ TEST_F(DesignerWindow, PageSetupIsOneUndoStep)
         {2, "Letter", {215.9, 279.4}},
         {-1, "Custom", {297, 420}},
         {3, "Custom", {215.9, 355.6}},
+        {4, "Custom", {100, 150}},  // Özel: the sides typed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paperSize);
@@ -299,9 +300,17 @@ TEST_F(DesignerWindow, PageSetupIsOneUndoStep)
             auto* paper = dialog.findChild<QComboBox*>();
             for (int i = 0; i < std::abs(c.steps); ++i)
                 QTest::keyClick(paper, c.steps > 0 ? Qt::Key_Down : Qt::Key_Up);
-            for (QDoubleSpinBox* box : dialog.findChildren<QDoubleSpinBox*>()) {
+            const auto type = [&](QDoubleSpinBox* box, const QString& text) {
                 box->selectAll();
-                QTest::keyClicks(box, QStringLiteral("25"));
+                QTest::keyClicks(box, text);
+            };
+            for (QDoubleSpinBox* box : dialog.findChildren<QDoubleSpinBox*>()) {
+                if (box->accessibleName().endsWith(QStringLiteral("kenar boşluğu")))
+                    type(box, QStringLiteral("25"));
+                else if (box->accessibleName() == QStringLiteral("Kağıt genişliği"))
+                    type(box, QStringLiteral("100"));
+                else
+                    type(box, QStringLiteral("150"));
             }
             dialog.accept();
         });

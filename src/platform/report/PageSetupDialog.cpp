@@ -28,6 +28,8 @@ constexpr std::array<TPaper, 5> Papers{{
 }};
 
 const QString OwnPaperText = QStringLiteral("Özel");
+// What a paper of its own is called in a template unless it has a name of its own.
+const QString CustomPaperName = QStringLiteral("Custom");
 
 TfrxPageSetupHook& Hook()
 {
@@ -39,8 +41,7 @@ TfrxPageSetupHook& Hook()
 
 TfrxPageSetupDialog::TfrxPageSetupDialog(const TfrxReportPage& page, QWidget* parent)
     : QDialog(parent), paper_(new QComboBox(this)), portrait_(new QRadioButton(QStringLiteral("&Dikey"), this)),
-      landscape_(new QRadioButton(QStringLiteral("&Yatay"), this)),
-      ownPaper_(page.PaperWidth, page.PaperHeight)
+      landscape_(new QRadioButton(QStringLiteral("&Yatay"), this))
 {
     setWindowTitle(QStringLiteral("Sayfa Ayarları"));
     setAccessibleName(windowTitle());
@@ -52,10 +53,13 @@ TfrxPageSetupDialog::TfrxPageSetupDialog(const TfrxReportPage& page, QWidget* pa
         if (qFuzzyCompare(paper.Width, page.PaperWidth) && qFuzzyCompare(paper.Height, page.PaperHeight))
             current = paper_->count() - 1;
     }
+    // Last, a paper of its own: the page's when it is none of the above (its name kept).
     if (current < 0) {
         paper_->addItem(QStringLiteral("%1 (%2 x %3 mm)").arg(OwnPaperText).arg(page.PaperWidth).arg(page.PaperHeight),
-                        page.PaperSize);
+                        page.PaperSize.isEmpty() ? CustomPaperName : page.PaperSize);
         current = paper_->count() - 1;
+    } else {
+        paper_->addItem(OwnPaperText, CustomPaperName);
     }
     paper_->setCurrentIndex(current);
     paper_->setAccessibleName(QStringLiteral("Kağıt"));
@@ -65,6 +69,12 @@ TfrxPageSetupDialog::TfrxPageSetupDialog(const TfrxReportPage& page, QWidget* pa
 
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("&Kağıt:"), paper_);
+    width_ = SideBox(QStringLiteral("Kağıt genişliği"), page.PaperWidth);
+    height_ = SideBox(QStringLiteral("Kağıt yüksekliği"), page.PaperHeight);
+    form->addRow(QStringLiteral("&Genişlik (mm):"), width_);
+    form->addRow(QStringLiteral("Yü&kseklik (mm):"), height_);
+    connect(paper_, &QComboBox::currentIndexChanged, this, &TfrxPageSetupDialog::PaperChosen);
+    PaperChosen();
     auto* orientation = new QGroupBox(QStringLiteral("Yönlendirme"), this);
     orientation->setAccessibleName(orientation->title());
     auto* orientationLayout = new QHBoxLayout(orientation);
@@ -93,17 +103,33 @@ QDoubleSpinBox* TfrxPageSetupDialog::MarginBox(const QString& name, double value
     return box;
 }
 
-void TfrxPageSetupDialog::ApplyTo(TfrxReportPage& page) const
+QDoubleSpinBox* TfrxPageSetupDialog::SideBox(const QString& name, double value)
+{
+    auto* box = new QDoubleSpinBox(this);
+    box->setAccessibleName(name);
+    box->setDecimals(1);
+    box->setRange(20, 2000);
+    box->setValue(value);
+    return box;
+}
+
+void TfrxPageSetupDialog::PaperChosen()
 {
     const int index = paper_->currentIndex();
-    if (index < int(Papers.size())) {
-        page.PaperSize = QString::fromLatin1(Papers[index].Name);
-        page.PaperWidth = Papers[index].Width;
-        page.PaperHeight = Papers[index].Height;
-    } else {
-        page.PaperWidth = ownPaper_.width();
-        page.PaperHeight = ownPaper_.height();
+    const bool own = index >= int(Papers.size());
+    width_->setEnabled(own);
+    height_->setEnabled(own);
+    if (!own) {
+        width_->setValue(Papers[index].Width);
+        height_->setValue(Papers[index].Height);
     }
+}
+
+void TfrxPageSetupDialog::ApplyTo(TfrxReportPage& page) const
+{
+    page.PaperSize = paper_->currentData().toString();
+    page.PaperWidth = width_->value();
+    page.PaperHeight = height_->value();
     page.Orientation = landscape_->isChecked() ? TfrxOrientation::poLandscape : TfrxOrientation::poPortrait;
     page.LeftMargin = left_->value();
     page.TopMargin = top_->value();

@@ -26,6 +26,9 @@ public:
 
 private:
     QDoubleSpinBox* MarginBox(const QString& name, double value);
+    QDoubleSpinBox* SideBox(const QString& name, double value);
+    // The sides follow the chosen paper; they are typed only for a paper of its own.
+    void PaperChosen();
 
     QComboBox* paper_;
     QRadioButton* portrait_;
@@ -34,8 +37,8 @@ private:
     QDoubleSpinBox* top_;
     QDoubleSpinBox* right_;
     QDoubleSpinBox* bottom_;
-    // A paper of its own size (not among the named ones) is kept as it was.
-    QSizeF ownPaper_;
+    QDoubleSpinBox* width_;
+    QDoubleSpinBox* height_;
 };
 
 // Shows the dialog; true when the user accepted it.
