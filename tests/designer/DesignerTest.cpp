@@ -249,11 +249,11 @@ TEST_F(DesignerWindow, ABandMovesUpAndDownByItsKeys)
     EXPECT_FALSE(Action(QStringLiteral("Bandı yukarı taşı"))->isEnabled()) << "no band selected";
     Document().Select({{}, {1}});
     EXPECT_FALSE(Action(QStringLiteral("Bandı aşağı taşı"))->isEnabled()) << "the last band";
-    Key(Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
+    Key(Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(names(), (QStringList{"Veri", "Ust"}));
     EXPECT_EQ(Document().Selection().Bands, std::vector<int>{0});
     EXPECT_FALSE(Action(QStringLiteral("Bandı yukarı taşı"))->isEnabled()) << "the first band";
-    Key(Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    Key(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(names(), (QStringList{"Ust", "Veri"}));
     EXPECT_EQ(Document().UndoStack().count(), 2);
     Key(Qt::Key_Z, Qt::ControlModifier);

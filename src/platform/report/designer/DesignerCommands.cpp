@@ -296,9 +296,9 @@ void TfrxDesigner::CreateReportCommands()
             document_.MoveBand(band, band + by);
         });
     };
-    bandUp_ = NewAction(this, QStringLiteral("Bandı yukarı taşı"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up)});
+    bandUp_ = NewAction(this, QStringLiteral("Bandı yukarı taşı"), {QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
     connect(bandUp_, &QAction::triggered, this, [moveBand] { moveBand(-1); });
-    bandDown_ = NewAction(this, QStringLiteral("Bandı aşağı taşı"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down)});
+    bandDown_ = NewAction(this, QStringLiteral("Bandı aşağı taşı"), {QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
     connect(bandDown_, &QAction::triggered, this, [moveBand] { moveBand(1); });
     menu->addActions({bandUp_, bandDown_});
 }
