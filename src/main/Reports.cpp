@@ -183,7 +183,7 @@ void TAnaForm::SetReportVariables()
     const auto text = [](const QString& value) { return LibTarvik::QuoteText(value, u'\''); };
     const auto number = [](qint64 value) { return QString::number(value); };
     TfrxVariables& variables = frxReport1->Variables();
-    variables.AddItem(QStringLiteral(" Program değişkenleri"));
+    variables.AddItem(TfrxDesignCatalogue::ProgramCategory);
     const TField* paramNo = QueryParametre->Active() ? QueryParametre->FindField(QStringLiteral("KayitNo")) : nullptr;
     const std::pair<const char*, QString> values[] = {
         {"IslemTarihi", DateTimeExpression(DateDir1->Date())},

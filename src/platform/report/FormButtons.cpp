@@ -4,7 +4,7 @@
 #include <QFormLayout>
 #include <QPushButton>
 
-void AddOkCancel(QDialog& dialog, QFormLayout& layout)
+QDialogButtonBox* OkCancelButtons(QDialog& dialog)
 {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
@@ -13,5 +13,10 @@ void AddOkCancel(QDialog& dialog, QFormLayout& layout)
         button->setAccessibleName(button->text());
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout.addRow(buttons);
+    return buttons;
+}
+
+void AddOkCancel(QDialog& dialog, QFormLayout& layout)
+{
+    layout.addRow(OkCancelButtons(dialog));
 }

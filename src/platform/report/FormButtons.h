@@ -4,12 +4,15 @@
 
 #include <functional>
 
+class QDialogButtonBox;
 class QFormLayout;
 
-// What the report's own forms (page setup, dialog pages) share.
+// What the report's own forms (page setup, dialog pages, the designer's) share.
 
-// Adds the form's Turkish OK ("Tamam") and Cancel ("Vazgeç") buttons as
-// its last row, wired to accept and reject it.
+// The form's Turkish OK ("Tamam") and Cancel ("Vazgeç") buttons, wired to
+// accept and reject it; the caller lays them out.
+QDialogButtonBox* OkCancelButtons(QDialog& dialog);
+// The same buttons as the form's last row.
 void AddOkCancel(QDialog& dialog, QFormLayout& layout);
 
 // Runs the form: through `hook` when one is set (its result then says

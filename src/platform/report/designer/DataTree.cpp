@@ -21,8 +21,6 @@ enum TRole {
     BlobRole,                       // a field holds a picture's bytes
 };
 
-const QString ProgramCategory = QStringLiteral(" Program değişkenleri");
-
 // The system values the engine knows, with their help.
 QString SystemValueHelp(const QString& name)
 {
@@ -145,7 +143,7 @@ void TfrxDataTree::Fill()
     }
     root->appendRow(data);
 
-    QStandardItem* program = Heading(ProgramCategory.trimmed());
+    QStandardItem* program = Heading(TfrxDesignCatalogue::ProgramCategory.trimmed());
     program->setToolTip(QStringLiteral("Programın yazdırmadan önce verdiği değerler; burada değiştirilemez"));
     for (const TfrxCatalogueVariable& variable : catalogue_.ProgramVariables)
         program->appendRow(Row(variable.Name, variable.Value, QStringLiteral("[%1]").arg(variable.Name),
@@ -181,7 +179,7 @@ void TfrxDataTree::FillTemplateVariables()
     QStandardItem* parent = templateVariables_;
     for (const TfrxVariable& item : document_.Template().Variables.Items()) {
         if (item.IsCategory()) {
-            parent = item.Name == ProgramCategory ? nullptr : Heading(item.Name.trimmed());
+            parent = item.Name == TfrxDesignCatalogue::ProgramCategory ? nullptr : Heading(item.Name.trimmed());
             if (parent)
                 templateVariables_->appendRow(parent);
         } else if (parent) {

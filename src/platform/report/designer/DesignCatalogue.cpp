@@ -39,8 +39,6 @@ const TfrxCatalogueFunction BuiltIns[] = {
      QStringLiteral("Ana veri bandının yazdığı kayıtlarda ifadenin en büyüğü")},
 };
 
-const QString ProgramCategory = QStringLiteral(" Program değişkenleri");
-
 QString TypeName(TFieldType type)
 {
     switch (type) {
@@ -79,20 +77,6 @@ TfrxCatalogueDataSet DataSetOf(const TfrxDBDataset& dataSet)
     return listed;
 }
 
-// The variables under the program's category, up to the next category.
-std::vector<TfrxCatalogueVariable> ProgramVariablesOf(const TfrxVariables& variables)
-{
-    std::vector<TfrxCatalogueVariable> listed;
-    bool inside = false;
-    for (const TfrxVariable& item : variables.Items()) {
-        if (item.IsCategory())
-            inside = item.Name == ProgramCategory;
-        else if (inside)
-            listed.push_back({item.Name, item.Value});
-    }
-    return listed;
-}
-
 QString ArgumentsOf(const TfrxAddedFunction& function)
 {
     if (!function.Help.Arguments.isEmpty())
@@ -105,6 +89,19 @@ QString ArgumentsOf(const TfrxAddedFunction& function)
 }
 
 }  // namespace
+
+std::vector<TfrxCatalogueVariable> TfrxDesignCatalogue::ProgramVariablesOf(const TfrxVariables& variables)
+{
+    std::vector<TfrxCatalogueVariable> listed;
+    bool inside = false;
+    for (const TfrxVariable& item : variables.Items()) {
+        if (item.IsCategory())
+            inside = item.Name == ProgramCategory;
+        else if (inside)
+            listed.push_back({item.Name, item.Value});
+    }
+    return listed;
+}
 
 TfrxDesignCatalogue TfrxDesignCatalogue::FromReport(TfrxReport& report)
 {

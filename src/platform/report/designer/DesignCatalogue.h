@@ -6,6 +6,7 @@
 #include <vector>
 
 class TfrxReport;
+class TfrxVariables;
 
 // A field of a data set handed to the report, as the designer lists it.
 struct TfrxCatalogueField {
@@ -34,6 +35,9 @@ struct TfrxCatalogueFunction {
 // The names a template may use, as the designer's data tree and memo
 // editor offer them.
 struct TfrxDesignCatalogue {
+    // The category under which the program hands its own variables to a template.
+    inline static const QString ProgramCategory = QStringLiteral(" Program değişkenleri");
+
     std::vector<TfrxCatalogueDataSet> DataSets;
     std::vector<TfrxCatalogueVariable> ProgramVariables;
     std::vector<TfrxCatalogueFunction> Functions;
@@ -43,4 +47,6 @@ struct TfrxDesignCatalogue {
     // the variables under " Program değişkenleri", the functions of the
     // expression language and those the program added, the system values.
     static TfrxDesignCatalogue FromReport(TfrxReport& report);
+    // The variables under ProgramCategory, up to the next category.
+    static std::vector<TfrxCatalogueVariable> ProgramVariablesOf(const TfrxVariables& variables);
 };

@@ -27,7 +27,6 @@
 namespace {
 
 const QString Title = QStringLiteral("Rapor Tasarımcısı");
-const QString ProgramVariables = QStringLiteral(" Program değişkenleri");
 
 const TDialogFilter TemplateFilter{QStringLiteral("Rapor şablonu"), QStringLiteral(".fr3"),
                                    QStringLiteral("Rapor şablonu (*.fr3)|*.fr3|Bütün dosyalar (*.*)|*.*"), 1,
@@ -64,22 +63,6 @@ QDockWidget* Dock(QMainWindow& window, QWidget* content, const QString& title, Q
     dock->setWidget(content);
     window.addDockWidget(area, dock);
     return dock;
-}
-
-// The values the program set under its own category, carried into a template
-// that is printed in their place.
-void KeepProgramVariables(const TfrxVariables& from, TfrxVariables& to)
-{
-    bool program = false;
-    for (const TfrxVariable& item : from.Items()) {
-        if (item.IsCategory()) {
-            program = item.Name == ProgramVariables;
-            if (program)
-                to.AddItem(item.Name);
-        } else if (program) {
-            to.SetValue(item.Name, item.Value);
-        }
-    }
 }
 
 // The report prints another template for as long as this lives; its
@@ -234,7 +217,12 @@ bool TfrxDesigner::SaveAs()
 void TfrxDesigner::Preview()
 {
     TfrxTemplate designed = document_.Template();
-    KeepProgramVariables(report_.Variables(), designed.Variables);
+    // The values the program set for printing, in the designed template's place.
+    const auto program = TfrxDesignCatalogue::ProgramVariablesOf(report_.Variables());
+    if (!program.empty())
+        designed.Variables.AddItem(TfrxDesignCatalogue::ProgramCategory);
+    for (const TfrxCatalogueVariable& variable : program)
+        designed.Variables.SetValue(variable.Name, variable.Value);
     const TTemplateSwap printed(report_, std::move(designed));
     Run([&] { report_.ShowReport(this); });
 }

@@ -7,7 +7,6 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -53,18 +52,10 @@ TfrxMemoEditor::TfrxMemoEditor(const QString& text, const TfrxDesignCatalogue& c
     splitter->setStretchFactor(0, 1);
     splitter->setSizes({480, 220});
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Vazgeç"));
-    for (QAbstractButton* button : buttons->buttons())
-        button->setAccessibleName(button->text());
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addWidget(status_);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(*this));
     resize(720, 420);
 
     connect(edit_, &QPlainTextEdit::textChanged, this, &TfrxMemoEditor::CheckText);
