@@ -709,6 +709,11 @@ void TfrxPreviewForm::PageSetup()
         return;
     for (TfrxReportPage& page : report_.Pages())
         dialog.ApplyTo(page);
+    PrepareAgain();
+}
+
+void TfrxPreviewForm::PrepareAgain()
+{
     {
         const TWaitCursor wait;
         report_.PrepareReport();
@@ -721,11 +726,7 @@ void TfrxPreviewForm::Design()
     if (!report_.OnDesign)
         return;
     report_.OnDesign(this);
-    {
-        const TWaitCursor wait;
-        report_.PrepareReport();
-    }
-    PagesChanged();
+    PrepareAgain();
 }
 
 TfrxPreviewHookScope::TfrxPreviewHookScope(TfrxPreviewHook hook) : THookScope(Hook(), std::move(hook)) {}

@@ -71,9 +71,9 @@ public:
     void SavePages();
     void LoadPages();
     // Ask for the paper, orientation and margins, then prepare the pages again.
+    void PageSetup();
     // Opens the designer on the template, then prepares the pages anew.
     void Design();
-    void PageSetup();
 
     QString StatusText() const;
 
@@ -87,6 +87,8 @@ private:
 
     void CreateToolBar(QLayout* layout);
     QWidget* CreateSidePanel();
+    // The pages prepared anew from the template (another paper, an edit).
+    void PrepareAgain();
     // The controls that follow the pages: their count, outline and strip.
     void PagesChanged();
     void FillOutline();
