@@ -1,4 +1,4 @@
-#include "DesignStamp.h"
+#include "DesignTestSupport.h"
 #include "TestSupport.h"
 
 #include "platform/report/designer/DesignDocument.h"
@@ -44,13 +44,7 @@ protected:
         const TfrxView& v = View(index);
         return {v.Left, v.Top, v.Width, v.Height};
     }
-    void SelectMemos(std::vector<int> indexes)
-    {
-        TfrxDesignSelection selection;
-        for (const int index : indexes)
-            selection.Objects.push_back({1, index});
-        document_.Select(selection);
-    }
+    void SelectMemos(const std::vector<int>& indexes) { document_.Select(MasterObjects(indexes)); }
 
     TestFolder folder_;
     TfrxDesignDocument document_{Stamp};

@@ -1,4 +1,4 @@
-#include "DesignStamp.h"
+#include "DesignTestSupport.h"
 #include "TestSupport.h"
 
 #include "platform/report/designer/DesignView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesignStamp.h"
+#include "DesignTestSupport.h"
 #include "TestSupport.h"
 
 #include "platform/report/Report.h"
@@ -94,13 +94,7 @@ protected:
         ASSERT_NE(action, nullptr) << actionName.toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     }
-    void SelectMemos(const std::vector<int>& indexes)
-    {
-        TfrxDesignSelection selection;
-        for (const int index : indexes)
-            selection.Objects.push_back({1, index});
-        Document().Select(selection);
-    }
+    void SelectMemos(const std::vector<int>& indexes) { Document().Select(MasterObjects(indexes)); }
     int ObjectCount(int band) const { return int(designer_->Document().Page().Bands.at(band).Objects.size()); }
 
     TestFolder folder_;

@@ -1,4 +1,4 @@
-#include "DesignStamp.h"
+#include "DesignTestSupport.h"
 #include "TestSupport.h"
 
 #include "platform/report/designer/DataTree.h"
@@ -100,13 +100,7 @@ protected:
     {
         return static_cast<const TfrxMemoView&>(document_.Object({1, index}));
     }
-    void SelectObjects(std::vector<int> indexes)
-    {
-        TfrxDesignSelection selection;
-        for (const int index : indexes)
-            selection.Objects.push_back({1, index});
-        document_.Select(selection);
-    }
+    void SelectObjects(const std::vector<int>& indexes) { document_.Select(MasterObjects(indexes)); }
 
     TestFolder folder_;
     TfrxDesignDocument document_{Stamp};
