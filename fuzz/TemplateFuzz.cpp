@@ -1,7 +1,8 @@
 // Any bytes as a report template ("*.fr3"): the reader refuses them with
 // ETemplateError or gives a template; that template writes, reads back and
 // writes again byte for byte, and is printed as the program prints it: over
-// a small data set "Table1", each prepared page drawn.
+// a small data set "Table1", each prepared page drawn. The bytes are also
+// pasted as the designer pastes objects from the clipboard.
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/report/Report.h"
@@ -78,6 +79,29 @@ void DrawPages(const TfrxReport& report)
     }
 }
 
+// The same bytes as objects on the clipboard, pasted in the designer: refused
+// with ETemplateError, or objects that copy and paste again as they were.
+void PasteObjects(const QByteArray& bytes)
+{
+    QStringList warnings;
+    std::vector<std::unique_ptr<TfrxView>> pasted;
+    try {
+        pasted = TfrxTemplateFile::ReadObjects(bytes, warnings);
+    } catch (const ETemplateError&) {
+        return;
+    }
+    std::vector<const TfrxView*> views;
+    for (const auto& view : pasted)
+        views.push_back(view.get());
+    const QByteArray copied = TfrxTemplateFile::WriteObjects(views);
+    std::vector<const TfrxView*> again;
+    const auto repasted = TfrxTemplateFile::ReadObjects(copied, warnings);
+    for (const auto& view : repasted)
+        again.push_back(view.get());
+    if (TfrxTemplateFile::WriteObjects(again) != copied)
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -96,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QStringList warnings;
+    PasteObjects(bytes);
     TfrxTemplate read;
     try {
         read = TfrxTemplateFile::Read(bytes, warnings);
