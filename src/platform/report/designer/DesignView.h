@@ -18,6 +18,8 @@ class TfrxDesignView : public QWidget {
 public:
     explicit TfrxDesignView(TfrxDesignDocument& document, QWidget* parent = nullptr);
 
+    // A step of zooming in or out: a menu command, a notch of Ctrl+wheel.
+    static constexpr double ZoomStep = 1.25;
     // 1 is 100 %: a millimetre as on paper at the screen's resolution.
     double Zoom() const;
     void SetZoom(double zoom);

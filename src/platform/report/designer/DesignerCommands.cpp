@@ -19,8 +19,6 @@
 namespace {
 
 const QString ObjectsMime = QStringLiteral("application/x-parvolenkista-objects");
-// Each zoom step, in and out.
-constexpr double ZoomStep = 1.25;
 
 // Names an action (its object name; menus and tool buttons read out its
 // text) and gives it its shortcuts, shown in its tooltip.
@@ -254,9 +252,9 @@ void TfrxDesigner::CreateViewCommands(QToolBar& toolBar)
         return AddCommand(this, *menu, toolBar, text, keys, slot, icon);
     };
     add(QStringLiteral("Yakınlaştır"), {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-        [this] { view_->SetZoom(view_->Zoom() * ZoomStep); }, "zoom-in");
+        [this] { view_->SetZoom(view_->Zoom() * TfrxDesignView::ZoomStep); }, "zoom-in");
     add(QStringLiteral("Uzaklaştır"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-        [this] { view_->SetZoom(view_->Zoom() / ZoomStep); }, "zoom-out");
+        [this] { view_->SetZoom(view_->Zoom() / TfrxDesignView::ZoomStep); }, "zoom-out");
     add(QStringLiteral("Gerçek boyut"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { view_->SetZoom(1); });
     add(QStringLiteral("Sayfa genişliği"), {}, [this] { view_->FitWidth(); });
     add(QStringLiteral("Tam sayfa"), {}, [this] { view_->FitPage(); });

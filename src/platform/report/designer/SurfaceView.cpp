@@ -1,5 +1,6 @@
 #include "SurfaceView.h"
 
+#include "DesignView.h"
 #include "FieldDrag.h"
 #include "SurfaceScene.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr double MinZoom = 0.5;
 constexpr double MaxZoom = 4;
-constexpr double WheelZoomStep = 1.25;   // a notch of Ctrl+wheel
 constexpr double HandlePixels = 7;       // a handle's side on screen
 constexpr double EdgePixels = 3;         // how near a band's lower edge a press resizes it
 constexpr double FineStep = 0.1;         // mm: Ctrl+arrows
@@ -431,7 +431,7 @@ void TfrxSurfaceView::wheelEvent(QWheelEvent* event)
     // The point under the mouse stays under it.
     const QPoint mouse = event->position().toPoint();
     const QPointF anchor = mapToScene(mouse);
-    SetZoom(zoom_ * std::pow(WheelZoomStep, event->angleDelta().y() / 120.0));
+    SetZoom(zoom_ * std::pow(TfrxDesignView::ZoomStep, event->angleDelta().y() / 120.0));
     const QPoint shift = mapFromScene(anchor) - mouse;
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift.x());
     verticalScrollBar()->setValue(verticalScrollBar()->value() + shift.y());
